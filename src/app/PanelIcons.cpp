@@ -1,0 +1,118 @@
+#include "app/PanelIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace zc {
+namespace {
+
+const QColor kInk(0x24, 0x3b, 0x6b);
+const QColor kFill(0x6f, 0xa8, 0xdc);
+const QColor kPaper(0xf4, 0xf7, 0xfb);
+
+void Window(QPainter& p, QRectF r, bool active) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(kPaper);
+    p.drawRect(r);
+    p.fillRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width(), 3), active ? kFill : QColor(0xa0, 0xa8, 0xb4));
+}
+
+QPixmap Draw(int image, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    p.setPen(QPen(kInk, 1));
+    switch (image) {
+    case imgActiveWindow:
+        Window(p, QRectF(1.5, 2.5, 13, 11), true);
+        break;
+    case imgWindowObject:
+        Window(p, QRectF(1.5, 2.5, 13, 11), false);
+        p.setPen(QPen(Qt::red, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(4.5, 7.5, 7, 4));
+        break;
+    case imgFullScreen:
+        p.setBrush(kFill);
+        p.drawRect(QRectF(1.5, 2.5, 13, 9));
+        p.drawLine(QPointF(8, 11.5), QPointF(8, 14));
+        p.drawLine(QPointF(5, 14.5), QPointF(11, 14.5));
+        break;
+    case imgRectangle:
+        p.setPen(QPen(kInk, 1, Qt::DashLine));
+        p.setBrush(QColor(0x6f, 0xa8, 0xdc, 90));
+        p.drawRect(QRectF(2.5, 3.5, 11, 9));
+        break;
+    case imgFreehand: {
+        QPainterPath path(QPointF(3, 8));
+        path.cubicTo(QPointF(2, 1), QPointF(14, 2), QPointF(13, 8));
+        path.cubicTo(QPointF(12, 14), QPointF(5, 15), QPointF(3, 8));
+        p.setPen(QPen(kInk, 1, Qt::DashLine));
+        p.setBrush(QColor(0x6f, 0xa8, 0xdc, 90));
+        p.drawPath(path);
+        break;
+    }
+    case imgScrolling:
+        Window(p, QRectF(1.5, 1.5, 10, 13), true);
+        p.setBrush(kFill);
+        p.drawRect(QRectF(12.5, 1.5, 2, 13));
+        p.fillRect(QRectF(13, 5, 1.5, 4), kInk);
+        break;
+    case imgOpenFile:
+        p.setBrush(QColor(0xf2, 0xc9, 0x4c));
+        p.drawRect(QRectF(1.5, 4.5, 13, 9));
+        p.drawRect(QRectF(1.5, 3.5, 5, 2));
+        break;
+    case imgMagnifier:
+        p.setBrush(kPaper);
+        p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        p.setPen(QPen(kInk, 2.2));
+        p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+        break;
+    case imgPicker:
+        p.setPen(QPen(kInk, 2));
+        p.drawLine(QPointF(3, 13), QPointF(11, 5));
+        p.setBrush(kInk);
+        p.drawEllipse(QPointF(12, 4), 2.5, 2.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawEllipse(QPointF(3, 13), 1.8, 1.8);
+        break;
+    case imgSettings:
+        p.setBrush(kFill);
+        p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
+        p.setBrush(kPaper);
+        p.drawEllipse(QPointF(8, 8), 2, 2);
+        break;
+    case imgOutput:
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(1.5, 3.5, 8, 10));
+        p.setPen(QPen(kInk, 1.6));
+        p.drawLine(QPointF(7, 8.5), QPointF(14, 8.5));
+        p.drawLine(QPointF(11.5, 6), QPointF(14, 8.5));
+        p.drawLine(QPointF(11.5, 11), QPointF(14, 8.5));
+        break;
+    default:
+        p.setBrush(kFill);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(4.5, 5.5, 7, 5));
+        break;
+    }
+    return pm;
+}
+
+} // namespace
+
+QIcon PanelIcon(int image) {
+    QIcon icon;
+    icon.addPixmap(Draw(image, 16));
+    icon.addPixmap(Draw(image, 32));
+    return icon;
+}
+
+} // namespace zc

@@ -1,0 +1,24 @@
+#pragma once
+// The panel's glyphs (image list indices of the toolbar and tray menu), drawn in code.
+#include <QIcon>
+
+namespace zc {
+
+enum PanelImage : int {
+    imgActiveWindow = 0,
+    imgWindowObject = 1,
+    imgFullScreen = 2,
+    imgRectangle = 3,
+    imgFreehand = 4,
+    imgScrolling = 5,
+    imgOpenFile = 6,
+    imgMagnifier = 7,
+    imgPicker = 8,
+    imgSettings = 9,
+    imgOutput = 10,
+    imgTray = 11,
+};
+
+QIcon PanelIcon(int image);
+
+} // namespace zc

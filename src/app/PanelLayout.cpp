@@ -1,0 +1,25 @@
+#include "app/PanelLayout.h"
+
+namespace zc {
+
+ToolbarLayout LayoutToolbarRule(bool includeFileOpen, bool includeMagnifier, bool includePicker) {
+    const int k = int(includeFileOpen) + int(includeMagnifier) + int(includePicker);
+    const int a = 23 * k;
+    ToolbarLayout l;
+    l.MinimizeLeft = a + 172;
+    l.CloseLeft = a + 190;
+    l.PanelWidth = a + 213;
+    l.OpenFileVisible = includeFileOpen;
+    l.MagnifierVisible = includeMagnifier;
+    l.PickerVisible = includePicker;
+    return l;
+}
+
+QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX, int lastMainY,
+                          int primaryScreenWidth, int panelWidth) {
+    if (virtualDesktop.width() == lastDeskWidth && virtualDesktop.height() == lastDeskHeight)
+        return {lastMainX, lastMainY};
+    return {primaryScreenWidth - panelWidth - 15, 150};
+}
+
+} // namespace zc

@@ -1,0 +1,27 @@
+#pragma once
+// The panel's layout arithmetic, apart from the widgets that follow it.
+#include <QPoint>
+#include <QSize>
+
+namespace zc {
+
+struct ToolbarLayout {
+    int PanelWidth = 0;
+    int MinimizeLeft = 0; // BntMinimize
+    int CloseLeft = 0;    // BntClose
+    bool OpenFileVisible = false, MagnifierVisible = false, PickerVisible = false;
+};
+
+// 23 pixels per optional button shown; the title buttons and the width follow.
+ToolbarLayout LayoutToolbarRule(bool includeFileOpen, bool includeMagnifier, bool includePicker);
+
+// Where the panel starts: the remembered place when the virtual desktop still has the
+// remembered size, else 15 pixels in from the primary screen's right edge at y = 150.
+QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX, int lastMainY,
+                          int primaryScreenWidth, int panelWidth);
+
+inline constexpr int kTitleStripHeight = 22;
+inline constexpr int kToolbarDockHeight = 26;
+inline constexpr int kPanelHeight = kToolbarDockHeight + kTitleStripHeight + 4;
+
+} // namespace zc

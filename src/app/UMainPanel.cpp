@@ -1,0 +1,634 @@
+#include "app/UMainPanel.h"
+
+#include "app/Cursors.h"
+#include "app/Guarded.h"
+#include "app/PanelIcons.h"
+#include "app/PanelLayout.h"
+#include "platform/PlatformApi.h"
+#include "util/OrvikUtils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace zc {
+namespace {
+
+constexpr int kButtonWidth = 23;
+constexpr int kButtonHeight = 22;
+constexpr int kSeparatorWidth = 4;
+constexpr int kOutputWidth = 32;
+constexpr int kSettingsWidth = 26;
+
+struct ToolItem {
+    const char* name;
+    const char* caption;
+    int image;
+};
+
+// Toolbar order; the first, and the last two, are optional.
+constexpr ToolItem kToolItems[] = {
+    {"BntOpenFile", "在编辑器中打开文件", imgOpenFile},
+    {"BntActiveWindow", "捕捉活动窗口", imgActiveWindow},
+    {"BntWindowObject", "捕捉窗口 / 对象", imgWindowObject},
+    {"BntRectangle", "捕捉矩形区域", imgRectangle},
+    {"BntFreehand", "捕捉手绘区域", imgFreehand},
+    {"BntFullScreen", "捕捉全屏幕", imgFullScreen},
+    {"BntWeb", "捕捉滚动窗口", imgScrolling},
+    {"BntMagnifier", "屏幕放大镜", imgMagnifier},
+    {"BntPicker", "屏幕取色器", imgPicker},
+};
+
+// Capture command number of each toolbar item (0: not a capture command).
+int CommandOf(const char* name) {
+    static const std::pair<const char*, int> map[] = {
+        {"BntActiveWindow", 1}, {"BntWindowObject", 2}, {"BntRectangle", 3}, {"BntFreehand", 4},
+        {"BntFullScreen", 5},   {"BntWeb", 6},          {"BntMagnifier", 7}, {"BntPicker", 8},
+    };
+    for (const auto& [n, c] : map)
+        if (qstrcmp(n, name) == 0)
+            return c;
+    return 0;
+}
+
+int ScreenDpi() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? qRound(s->logicalDotsPerInch()) : 96;
+}
+
+QSize VirtualDesktopSize() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().size() : QSize();
+}
+
+} // namespace
+
+PanelEnvironment DefaultPanelEnvironment() {
+    PanelEnvironment env;
+    env.ProgramFolder = AddTrailingBackslash(QCoreApplication::applicationDirPath());
+    env.AppDataFolder = GetAppDataFolder();
+    env.Arguments = QCoreApplication::arguments().mid(1);
+    return env;
+}
+
+TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), env_(std::move(env)) {
+    setObjectName(QStringLiteral("MainPanel"));
+    setWindowTitle(QStringLiteral("Zembrite Capture"));
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+
+    startUpTimer_ = new QTimer(this);
+    startUpTimer_->setSingleShot(true);
+    startUpTimer_->setInterval(30);
+    connect(startUpTimer_, &QTimer::timeout, this, &TMainPanel::StartUpTimerTimer);
+    minimizeRAMTimer_ = new QTimer(this);
+    minimizeRAMTimer_->setSingleShot(true);
+    minimizeRAMTimer_->setInterval(2000);
+    connect(minimizeRAMTimer_, &QTimer::timeout, this, &TMainPanel::MinimizeRAMTimerTimer);
+
+    BuildWidgets();
+    FormCreate();
+}
+
+TMainPanel::~TMainPanel() { FormDestroy(); }
+
+// ---- creation and destruction ----
+
+void TMainPanel::FormCreate() {
+    try {
+        // 1. capture bookkeeping
+        PanelReady = false;
+        HasCaptureRegion = false;
+        CaptureRegion = QRegion();
+        CaptureShaped = false;
+        CaptureRegionBounds = QRect();
+        EndSessionSaveTime = QDateTime();
+        BusyMessageShown = false;
+        Editor = nullptr;
+        // 2. no taskbar button: the panel is a tool window (window flags above).
+        // 3.
+        WindowsVersion = GetWindowsVersionCode();
+        // 4.
+        const SettingsFolders folders = LocateDataFolder(env_.ProgramFolder, env_.AppDataFolder, WindowsVersion);
+        ProgramFolder = folders.ProgramFolder;
+        DataFolder = folders.DataFolder;
+        Settings = LoadSettings(folders, WindowsVersion, ScreenDpi());
+        // 5.
+        ApplySkin();
+        UpdateOutputMenu();
+        // 6.
+        Busy = false;
+        Dragging = false;
+        // 7.
+        LayoutToolbar();
+        // 8.
+        DroppedFile.clear();
+        // 9. (LoadSettings already repaired it; kept for values set in between)
+        if (Settings->CaptureDestination < 0 || Settings->CaptureDestination > 4)
+            Settings->CaptureDestination = 0;
+        UpdateOutputMenu();
+        // 10. The screen grab needs no raster flag here.
+        // 11.
+        setFixedSize(PanelWidth, kPanelHeight);
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const int primaryWidth = primary ? primary->geometry().width() : 1024;
+        move(PanelStartPosition(VirtualDesktopSize(), Settings->LastDeskWidth, Settings->LastDeskHeight,
+                                Settings->LastMainX, Settings->LastMainY, primaryWidth, PanelWidth));
+        // 12.
+        for (int n = 1; n <= 5; ++n)
+            HotkeyCode(*Settings, n) = ValidHotkeyCode(HotkeyCode(*Settings, n));
+        // 13.
+        RegisterHotkeys(true);
+        // 14. Only the first argument is looked at.
+        if (Settings->MinimizeAtStartUp ||
+            (!env_.Arguments.isEmpty() && env_.Arguments.first().toUpper() == QLatin1String("-SILENT")))
+            StartHidden();
+        // 15.
+        LoadCursors();
+        // 16.
+        ApplyCloseButtonMode();
+        // 17.
+        DroppedFile.clear();
+        DroppedFileData.clear();
+        CaptionText.clear();
+    } catch (...) {
+    }
+    // 18. whatever happened before
+    if (!Settings)
+        Settings = std::make_unique<TProgramSettings>(ScreenDpi());
+    Guarded([&] { RegisterDropTarget(true); });
+    PanelReady = true;
+}
+
+void TMainPanel::FormDestroy() {
+    Guarded([&] {
+        const QDateTime now = Now();
+        if (!EndSessionSaveTime.isValid() || qAbs(EndSessionSaveTime.msecsTo(now)) > 30 * 1000)
+            SaveSettings();
+    });
+    Guarded([&] { UnregisterHotkeys(); });
+    Guarded([&] { Settings.reset(); });
+    Guarded([&] {
+        if (Editor)
+            delete Editor.data();
+    });
+    Guarded([&] { RegisterDropTarget(false); });
+    Guarded([&] {
+        CaptureRegion = QRegion();
+        HasCaptureRegion = false;
+    });
+}
+
+void TMainPanel::ShowAtStart() {
+    if (startHidden_) {
+        // The panel is never mapped on a silent start: the timer only finishes the start.
+        startUpTimer_->start();
+        return;
+    }
+    winId(); // the native window must exist before its class is set
+    platform::Platform().SetWindowClass(windowHandle(), "zembrite-capture", "ZembriteScreenCapturePanel");
+    show();
+}
+
+void TMainPanel::StartHidden() { startHidden_ = true; }
+
+void TMainPanel::StartUpTimerTimer() {
+    startUpTimer_->stop();
+    if (startUpTimerTag_ == 1)
+        return;
+    startUpTimerTag_ = 1;
+    Guarded([&] {
+        if (isVisible())
+            hide();
+        setFixedSize(PanelWidth, kPanelHeight);
+        ScheduleTrim();
+    });
+}
+
+void TMainPanel::ScheduleTrim() {
+    TrimWorkingSet();
+    minimizeRAMTimer_->start();
+}
+
+void TMainPanel::MinimizeRAMTimerTimer() {
+    minimizeRAMTimer_->stop();
+    if (!Busy)
+        TrimWorkingSet();
+}
+
+// ---- settings ----
+
+void TMainPanel::SaveSettings() {
+    if (!Settings)
+        return;
+    Guarded([&] {
+        const QSize desk = VirtualDesktopSize();
+        if (desk.isValid()) {
+            Settings->LastDeskWidth = desk.width();
+            Settings->LastDeskHeight = desk.height();
+            const QPoint p = pos();
+            Settings->LastMainX = p.x();
+            Settings->LastMainY = p.y();
+        }
+        WriteSettingsFile(*Settings, DataFolder);
+    });
+}
+
+void TMainPanel::OnEndSession() {
+    Guarded([&] {
+        SaveSettings();
+        EndSessionSaveTime = Now();
+    });
+}
+
+void TMainPanel::OnInstanceMessage(const QByteArray& text) {
+    if (!PanelReady)
+        return;
+    if (text == QByteArrayLiteral("Show Me") && !isVisible())
+        CoolTrayIcon1Click();
+}
+
+// ---- window events ----
+
+void TMainPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Guarded([&] {
+        BringPanelToTop();
+        ScheduleTrim();
+    });
+}
+
+void TMainPanel::closeEvent(QCloseEvent* event) {
+    // Closing is always allowed; the panel disappears at once and the loop ends.
+    event->accept();
+    hide();
+    QCoreApplication::quit();
+}
+
+void TMainPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F12 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        Guarded([&] { ShowSettings(false); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TMainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == titleImage_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton) {
+                Dragging = true;
+                DragLast = me->globalPosition().toPoint();
+            }
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (Dragging) {
+                const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                move(pos() + (now - DragLast));
+                DragLast = now;
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            Dragging = false;
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainPanel::paintEvent(QPaintEvent*) {
+    // Panel2: a lowered bevel around the whole form.
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    p.setPen(palette().dark().color());
+    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, 0, 0, height() - 1);
+    p.setPen(palette().light().color());
+    p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+}
+
+// ---- widgets ----
+
+void TMainPanel::BuildWidgets() {
+    panel1_ = new QWidget(this);
+    panel1_->setObjectName(QStringLiteral("Panel1"));
+    panel1_->setGeometry(1, 1, 282, kTitleStripHeight);
+
+    titleImage_ = new QLabel(QStringLiteral("  Zembrite Capture"), panel1_);
+    titleImage_->setObjectName(QStringLiteral("TitleImage"));
+    titleImage_->setCursor(Qt::SizeAllCursor);
+    titleImage_->setStyleSheet(QStringLiteral(
+        "QLabel{color:white;font-weight:bold;"
+        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #4a78b5,stop:1 #2b4f86);}"));
+    titleImage_->installEventFilter(this);
+
+    auto titleButton = [&](const char* name, const QString& hint, QStyle::StandardPixmap glyph) {
+        auto* b = new QToolButton(panel1_);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoRaise(true);
+        b->setFixedSize(18, 18);
+        b->setToolTip(hint);
+        b->setIcon(style()->standardIcon(glyph));
+        b->setIconSize(QSize(10, 10));
+        return b;
+    };
+    auto* bntMinimize = titleButton("BntMinimize", QStringLiteral("最小化"), QStyle::SP_TitleBarMinButton);
+    auto* bntClose = titleButton("BntClose", QStringLiteral("退出"), QStyle::SP_TitleBarCloseButton);
+    connect(bntMinimize, &QToolButton::clicked, this, [this] { Guarded([&] { BntMinimizeClick(); }); });
+    connect(bntClose, &QToolButton::clicked, this, [this] { Guarded([&] { BntCloseClick(); }); });
+
+    dock_ = new QWidget(this);
+    dock_->setObjectName(QStringLiteral("TBDock1"));
+    for (const ToolItem& item : kToolItems) {
+        auto* b = new QToolButton(dock_);
+        b->setObjectName(QLatin1String(item.name));
+        b->setAutoRaise(true);
+        b->setIcon(PanelIcon(item.image));
+        b->setToolTip(QString::fromUtf8(item.caption));
+        b->setFixedSize(kButtonWidth, kButtonHeight);
+        const int command = CommandOf(item.name);
+        connect(b, &QToolButton::clicked, this, [this, command] { Guarded([&] { RunCaptureCommand(command); }); });
+    }
+
+    outputList_ = new QMenu(QStringLiteral("输出"), this);
+    outputList_->setObjectName(QStringLiteral("OutputList"));
+    auto* output = new QToolButton(dock_);
+    output->setObjectName(QStringLiteral("BntOutput"));
+    output->setAutoRaise(true);
+    output->setIcon(PanelIcon(imgOutput));
+    output->setToolTip(QStringLiteral("输出"));
+    output->setPopupMode(QToolButton::InstantPopup);
+    output->setMenu(outputList_);
+    output->setFixedSize(kOutputWidth, kButtonHeight);
+
+    BuildSettingsMenu();
+    auto* settings = new QToolButton(dock_);
+    settings->setObjectName(QStringLiteral("BntSettings"));
+    settings->setAutoRaise(true);
+    settings->setIcon(PanelIcon(imgSettings));
+    settings->setToolTip(QStringLiteral("设置"));
+    settings->setPopupMode(QToolButton::InstantPopup);
+    settings->setMenu(settingsPopup_);
+    settings->setFixedSize(kSettingsWidth, kButtonHeight);
+    settings->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
+
+    BuildTray();
+}
+
+void TMainPanel::BuildSettingsMenu() {
+    settingsPopup_ = new QMenu(this);
+    auto add = [&](const char* name, const QString& text, auto handler) {
+        QAction* a = settingsPopup_->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { handler(this); }); });
+        return a;
+    };
+    QAction* settingsItem = add("SettingsMenu", QStringLiteral("设置"), [](TMainPanel* p) { p->ShowSettings(false); });
+    QFont bold = settingsItem->font();
+    bold.setBold(true);
+    settingsItem->setFont(bold);
+    settingsPopup_->addSeparator();
+    add("MenuHelp", QStringLiteral("帮助"), [](TMainPanel*) {});
+    add("MenuTutorial", QStringLiteral("下载教程"), [](TMainPanel*) {});
+    settingsPopup_->addSeparator();
+    add("OpenFileMenu", QStringLiteral("在编辑器中打开文件"), [](TMainPanel*) {});
+    add("MagnifierMenu", QStringLiteral("屏幕放大镜"), [](TMainPanel* p) { p->RunCaptureCommand(7); });
+    add("PickColorMenu", QStringLiteral("屏幕取色器"), [](TMainPanel* p) { p->RunCaptureCommand(8); });
+    settingsPopup_->addSeparator();
+    QMenu* skins = settingsPopup_->addMenu(QStringLiteral("皮肤"));
+    skins->setObjectName(QStringLiteral("SkinMenu"));
+    const char* skinNames[] = {"雅典", "蓝色", "银色", "黄色"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = skins->addAction(QString::fromUtf8(skinNames[i]));
+        a->setObjectName(QStringLiteral("SkinMenu%1").arg(i + 1));
+        a->setCheckable(true);
+        a->setData(i + 1);
+        connect(a, &QAction::triggered, this, [this, i] {
+            Guarded([&] {
+                Settings->SkinNO = i + 1;
+                ApplySkin();
+                SaveSettings();
+            });
+        });
+    }
+    settingsPopup_->addSeparator();
+    add("AboutMenu", QStringLiteral("关于"), [](TMainPanel*) {});
+    settingsPopup_->addSeparator();
+    add("ExitMenu", QStringLiteral("退出"), [](TMainPanel* p) { p->ExitMenuClick(); });
+}
+
+void TMainPanel::BuildTray() {
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
+    auto add = [&](const char* name, const QString& text, int image, std::function<void()> handler) {
+        QAction* a = trayMenu_->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (image >= 0)
+            a->setIcon(PanelIcon(image));
+        connect(a, &QAction::triggered, this, [handler] { Guarded(handler); });
+        return a;
+    };
+    QAction* minimize = add("MinimizeMenu", QStringLiteral("最小化"), -1, [this] { CoolTrayIcon1Click(); });
+    trayMenu_->addSeparator();
+    add("CaptureActiveWindow1", QStringLiteral("捕捉活动窗口"), imgActiveWindow, [this] { RunCaptureCommand(1); });
+    add("CaptureWindowObject1", QStringLiteral("捕捉窗口 / 对象"), imgWindowObject, [this] { RunCaptureCommand(2); });
+    add("CaptureRectangleRegion1", QStringLiteral("捕捉矩形区域"), imgRectangle, [this] { RunCaptureCommand(3); });
+    add("CaptureFreehandRegion1", QStringLiteral("捕捉手绘区域"), imgFreehand, [this] { RunCaptureCommand(4); });
+    add("CaptureFullScreen1", QStringLiteral("捕捉全屏幕"), imgFullScreen, [this] { RunCaptureCommand(5); });
+    add("CaptureScrollingWebPage1", QStringLiteral("捕捉滚动窗口"), imgScrolling, [this] { RunCaptureCommand(6); });
+    trayMenu_->addSeparator();
+    QAction* out = trayMenu_->addMenu(new QMenu(QStringLiteral("输出"), trayMenu_))->menu()->menuAction();
+    out->setObjectName(QStringLiteral("OutputDestination1"));
+    trayMenu_->addSeparator();
+    add("OpenFile1", QStringLiteral("在编辑器中打开文件"), imgOpenFile, [] {});
+    add("ScreenMagnifier1", QStringLiteral("屏幕放大镜"), imgMagnifier, [this] { RunCaptureCommand(7); });
+    add("PickScreenColor1", QStringLiteral("屏幕取色器"), imgPicker, [this] { RunCaptureCommand(8); });
+    trayMenu_->addSeparator();
+    add("Settings1", QStringLiteral("设置"), imgSettings, [this] { ShowSettings(false); });
+    add("About1", QStringLiteral("关于"), -1, [] {});
+    trayMenu_->addSeparator();
+    add("Exit1", QStringLiteral("退出"), -1, [this] { Exit1Click(); });
+    connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize] {
+        Guarded([&] {
+            minimize->setText(isVisible() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
+            minimize->setVisible(!Busy);
+        });
+    });
+
+    tray_ = new QSystemTrayIcon(PanelIcon(imgTray), this);
+    tray_->setObjectName(QStringLiteral("CoolTrayIcon1"));
+    tray_->setToolTip(QStringLiteral("Zembrite Capture"));
+    tray_->setContextMenu(trayMenu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger)
+            Guarded([&] { CoolTrayIcon1Click(); });
+    });
+    // Without a tray host the icon simply never appears; the panel stays reachable
+    // through a second start ("Show Me").
+    tray_->show();
+}
+
+QToolButton* TMainPanel::Button(const char* objectName) const {
+    return findChild<QToolButton*>(QLatin1String(objectName));
+}
+
+void TMainPanel::LayoutToolbar() {
+    const ToolbarLayout l =
+        LayoutToolbarRule(Settings->IncludeFileOpen, Settings->IncludeMagnifier, Settings->IncludePicker);
+    PanelWidth = l.PanelWidth;
+    Button("BntMinimize")->move(l.MinimizeLeft, 2);
+    Button("BntClose")->move(l.CloseLeft, 2);
+    panel1_->setGeometry(1, 1, PanelWidth - 2, kTitleStripHeight);
+    titleImage_->setGeometry(0, 0, l.MinimizeLeft - 2, kTitleStripHeight);
+
+    Button("BntOpenFile")->setVisible(l.OpenFileVisible);
+    Button("BntMagnifier")->setVisible(l.MagnifierVisible);
+    Button("BntPicker")->setVisible(l.PickerVisible);
+    settingsPopup_->findChild<QAction*>(QStringLiteral("OpenFileMenu"))->setVisible(!l.OpenFileVisible);
+    settingsPopup_->findChild<QAction*>(QStringLiteral("MagnifierMenu"))->setVisible(!l.MagnifierVisible);
+    settingsPopup_->findChild<QAction*>(QStringLiteral("PickColorMenu"))->setVisible(!l.PickerVisible);
+
+    int x = 2;
+    for (const ToolItem& item : kToolItems) {
+        QToolButton* b = Button(item.name);
+        if (!b->isVisibleTo(this) && b->isHidden())
+            continue;
+        b->move(x, 2);
+        x += kButtonWidth;
+    }
+    x += kSeparatorWidth;
+    Button("BntOutput")->move(x, 2);
+    x += kOutputWidth + kSeparatorWidth;
+    Button("BntSettings")->move(x, 2);
+    dock_->setGeometry(1, 1 + kTitleStripHeight + 1, PanelWidth - 2, kToolbarDockHeight);
+}
+
+void TMainPanel::ApplyCloseButtonMode() {
+    QToolButton* minimize = Button("BntMinimize");
+    QToolButton* close = Button("BntClose");
+    if (Settings->CloseButtonOnly) {
+        minimize->hide();
+        close->setToolTip(minimize->toolTip());
+    } else {
+        minimize->show();
+        close->setToolTip(QStringLiteral("退出"));
+    }
+}
+
+void TMainPanel::BringPanelToTop() {
+    show();
+    raise();
+}
+
+void TMainPanel::ShowPanel() {
+    show();
+    BringPanelToTop();
+}
+
+// ---- tray and closing ----
+
+void TMainPanel::CoolTrayIcon1Click() {
+    Guarded([&] {
+        if (Busy) {
+            if (Editor && Editor->isVisible()) {
+                Editor->show();
+                if (Editor->isMinimized())
+                    Editor->showNormal();
+                platform::Platform().ForceForegroundWindow(Editor->windowHandle());
+            }
+            return;
+        }
+        if (isVisible()) {
+            hide();
+            ScheduleTrim();
+        } else {
+            if (!windowHandle() || !testAttribute(Qt::WA_WState_Created)) {
+                winId();
+                platform::Platform().SetWindowClass(windowHandle(), "zembrite-capture",
+                                                    "ZembriteScreenCapturePanel");
+            }
+            ShowPanel();
+            platform::Platform().ForceForegroundWindow(windowHandle());
+        }
+    });
+}
+
+void TMainPanel::BntMinimizeClick() {
+    CoolTrayIcon1Click();
+    if (!Settings->ShowMinizeTip) {
+        Settings->ShowMinizeTip = true;
+        if (tray_ && QSystemTrayIcon::isSystemTrayAvailable())
+            tray_->showMessage(QStringLiteral("Zembrite Capture 已最小化。"),
+                               QStringLiteral("要再次显示捕捉面板，在此图标上点击。\n要终止程序，在此图标上右击并选择 "
+                                              "\"退出\"。"),
+                               QSystemTrayIcon::NoIcon, 15000);
+    }
+}
+
+void TMainPanel::BntCloseClick() {
+    if (Settings->CloseButtonOnly)
+        BntMinimizeClick();
+    else
+        close();
+}
+
+void TMainPanel::ExitMenuClick() { close(); }
+
+void TMainPanel::Exit1Click() {
+    if (Editor)
+        Editor->close();
+    close();
+}
+
+void TMainPanel::RegisterDropTarget(bool on) { setAcceptDrops(on); }
+
+// ---- pieces that later work fills in ----
+
+void TMainPanel::ApplySkin() {
+    // Themes come with the skins work; until then only the menu check marks follow SkinNO.
+    if (!settingsPopup_)
+        return;
+    for (int i = 1; i <= 4; ++i)
+        if (auto* a = settingsPopup_->findChild<QAction*>(QStringLiteral("SkinMenu%1").arg(i)))
+            a->setChecked(Settings && Settings->SkinNO == i);
+}
+
+void TMainPanel::UpdateOutputMenu() {
+    // Stub: the output destinations bring the menu; it saves the settings once ready.
+}
+
+void TMainPanel::RegisterHotkeys(bool /*showConflicts*/) {
+    // Stub: global hot keys are registered by the hot-key work.
+}
+
+void TMainPanel::UnregisterHotkeys() {
+    // Stub: see RegisterHotkeys.
+}
+
+void TMainPanel::ShowSettings(bool /*focusOutputFolder*/) {
+    // Stub: the settings dialog is built later.
+}
+
+void TMainPanel::RunCaptureCommand(int /*command*/) {
+    // Stub: capture commands are dispatched by the capture-command work.
+}
+
+} // namespace zc

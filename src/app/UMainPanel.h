@@ -1,0 +1,141 @@
+#pragma once
+// The capture panel: the application's main form. It owns the settings, lives for the
+// whole run, and brings up (and shuts down) everything else in a fixed order.
+#include "app/UProgramSettings.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QRegion>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+
+namespace zc {
+
+// What the panel takes from the outside world, so tests can place it anywhere.
+struct PanelEnvironment {
+    QString ProgramFolder;  // folder of the program file, trailing "/"
+    QString AppDataFolder;  // the user's configuration folder; empty when unknown
+    QStringList Arguments;  // command-line arguments after the program name
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+};
+
+PanelEnvironment DefaultPanelEnvironment();
+
+class TMainPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainPanel(PanelEnvironment env, QWidget* parent = nullptr);
+    ~TMainPanel() override;
+
+    // ---- state held for the whole run ----
+    std::unique_ptr<TProgramSettings> Settings;
+    QString ProgramFolder;
+    QString DataFolder;
+    int WindowsVersion = -1;
+    bool PanelReady = false;
+    bool Busy = false;
+    QPointer<QWidget> Editor; // the editor window of the capture in progress
+    int PanelWidth = 0;
+    QDateTime EndSessionSaveTime; // invalid until the session-end save
+
+    // capture bookkeeping
+    bool PanelWasVisible = false;
+    bool DirectCapture = false;
+    int PendingHotkey = 0;
+    quintptr PreviousForeground = 0;
+    bool KeepForeground = false;
+    bool BusyMessageShown = false;
+    QString CaptionText;
+    TColor CaptureBackColor = 0xFFFFFF;
+    QRegion CaptureRegion;
+    bool HasCaptureRegion = false;
+    bool CaptureShaped = false;
+    QRect CaptureRegionBounds;
+    QString DroppedFile;
+    QByteArray DroppedFileData;
+    bool Dragging = false;
+    QPoint DragLast;
+
+    // Shows the panel unless the start is silent. Called once, after construction.
+    void ShowAtStart();
+    bool StartsHidden() const { return startHidden_; }
+
+    // Records the panel's place and writes the settings file; silent on failure.
+    void SaveSettings();
+
+    // Message from a second instance ("Show Me").
+    void OnInstanceMessage(const QByteArray& text);
+    // The session is ending (session manager, SIGTERM, SIGHUP): save now.
+    void OnEndSession();
+
+    // Layout services.
+    void LayoutToolbar();
+    void ApplyCloseButtonMode();
+    void BringPanelToTop();
+    void ShowPanel();
+    void ScheduleTrim();
+
+    // Handlers.
+    void CoolTrayIcon1Click();
+    void BntMinimizeClick();
+    void BntCloseClick();
+    void ExitMenuClick();
+    void Exit1Click();
+    void StartUpTimerTimer();
+    void MinimizeRAMTimerTimer();
+
+    // Later pieces of the panel; no-ops until they are built.
+    void ApplySkin();
+    void UpdateOutputMenu();
+    void RegisterHotkeys(bool showConflicts);
+    void UnregisterHotkeys();
+    void ShowSettings(bool focusOutputFolder);
+    void RunCaptureCommand(int command);
+
+    QToolButton* Button(const char* objectName) const;
+    QMenu* SettingsPopup() const { return settingsPopup_; }
+    QMenu* TrayMenu() const { return trayMenu_; }
+    QTimer* StartUpTimer() const { return startUpTimer_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildWidgets();
+    void BuildSettingsMenu();
+    void BuildTray();
+    void StartHidden();
+    void RegisterDropTarget(bool on);
+    QDateTime Now() const { return env_.Now(); }
+
+    PanelEnvironment env_;
+    bool startHidden_ = false;
+    int startUpTimerTag_ = 0;
+    QTimer* startUpTimer_ = nullptr;
+    QTimer* minimizeRAMTimer_ = nullptr;
+    QWidget* panel1_ = nullptr;
+    QLabel* titleImage_ = nullptr;
+    QWidget* dock_ = nullptr;
+    QMenu* settingsPopup_ = nullptr;
+    QMenu* outputList_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+} // namespace zc
