@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the settings stream reader; whatever it accepts must write
-// back and read again to the same values.
+// Feeds arbitrary bytes to the settings stream reader. Whatever it accepts must write
+// back to bytes it reads again, and from then on the values must stay put. (The first
+// write may change a value: an empty text is not stored, so its default comes back.)
 #include "app/UProgramSettings.h"
 
 #include <cstdint>
@@ -8,11 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     auto s = zc::TProgramSettings::FromStream(bytes, 96);
-    if (s) {
-        const QByteArray again = s->ToStream();
-        auto back = zc::TProgramSettings::FromStream(again, 96);
-        if (!back || !(*back == *s))
-            std::abort();
-    }
+    if (!s)
+        return 0;
+    auto once = zc::TProgramSettings::FromStream(s->ToStream(), 96);
+    if (!once)
+        std::abort();
+    auto twice = zc::TProgramSettings::FromStream(once->ToStream(), 96);
+    if (!twice || !(*twice == *once))
+        std::abort();
     return 0;
 }

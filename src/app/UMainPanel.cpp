@@ -238,6 +238,7 @@ void TMainPanel::SaveSettings() {
         if (desk.isValid()) {
             Settings->LastDeskWidth = desk.width();
             Settings->LastDeskHeight = desk.height();
+            SyncPosition();
             const QPoint p = pos();
             Settings->LastMainX = p.x();
             Settings->LastMainY = p.y();
@@ -291,6 +292,7 @@ bool TMainPanel::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() == Qt::LeftButton) {
+                SyncPosition();
                 Dragging = true;
                 DragLast = me->globalPosition().toPoint();
             }
@@ -533,6 +535,16 @@ void TMainPanel::ApplyCloseButtonMode() {
     }
 }
 
+void TMainPanel::SyncPosition() {
+    // A window manager that reparents the panel into a frame can leave Qt with a stale
+    // idea of where it is; ask the display, and tell Qt when they differ.
+    if (!isVisible() || !windowHandle())
+        return;
+    auto& platform = platform::Platform();
+    if (const auto r = platform.WindowRect(platform.NativeId(windowHandle())); r && r->topLeft() != pos())
+        move(r->topLeft());
+}
+
 void TMainPanel::BringPanelToTop() {
     show();
     raise();
@@ -557,6 +569,7 @@ void TMainPanel::CoolTrayIcon1Click() {
             return;
         }
         if (isVisible()) {
+            SyncPosition();
             hide();
             ScheduleTrim();
         } else {

@@ -84,6 +84,8 @@ public:
     void BringPanelToTop();
     void ShowPanel();
     void ScheduleTrim();
+    // Brings Qt's notion of the panel's place in line with the display's.
+    void SyncPosition();
 
     // Handlers.
     void CoolTrayIcon1Click();

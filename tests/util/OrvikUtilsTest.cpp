@@ -1,3 +1,164 @@
 #include "util/OrvikUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
-TEST(OrvikUtils, Placeholder) { EXPECT_EQ(zc::IntToStrZeroPad(7, 3), "007"); }
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace zc;
+
+TEST(OrvikUtils, TextRoutines) {
+    EXPECT_EQ(IntToStrZeroPad(7, 3), "007");
+    EXPECT_EQ(IntToStrZeroPad(1234, 3), "1234");
+    EXPECT_EQ(IntToStrZeroPad(0, 0), "0");
+
+    EXPECT_EQ(ColorToHexRGB(0x0080FF), "FF8000"); // red 255, green 128, blue 0
+    EXPECT_EQ(ColorToHexRGB(0xFFFFFF), "FFFFFF");
+    EXPECT_EQ(ColorToHexRGB(0x000001), "010000");
+
+    EXPECT_EQ(AddTrailingBackslash(""), "");
+    EXPECT_EQ(AddTrailingBackslash("/tmp/"), "/tmp/");
+    EXPECT_EQ(AddTrailingBackslash("/tmp"), "/tmp/");
+
+    EXPECT_EQ(ReplaceMessageArgs("a %1% b %2% c %3% %1%", "X", "", "Z"), "a X b %2% c Z X");
+    EXPECT_EQ(ReplaceMessageArgs("%2%", "", "Y", ""), "Y");
+
+    EXPECT_EQ(CleanNulChars(QString::fromUtf16(u"ab\0c\0\0", 7)), "ab c");
+
+    EXPECT_TRUE(IsIntegerText("42"));
+    EXPECT_TRUE(IsIntegerText(" -7 "));
+    EXPECT_FALSE(IsIntegerText("4.2"));
+    EXPECT_FALSE(IsIntegerText(""));
+    EXPECT_FALSE(IsIntegerText("99999999999"));
+
+    EXPECT_EQ(RoundFloatText(2.5000, 15, 2), "2.5");
+    EXPECT_EQ(RoundFloatText(1.0 / 3.0, 15, 3), "0.333");
+    EXPECT_EQ(RoundFloatText(72.0, 15, 2), "72");
+}
+
+TEST(OrvikUtils, HotkeyCodesAndTexts) {
+    struct Case {
+        int code, valid;
+    } cases[] = {
+        {0, 0},       {VK_SNAPSHOT, VK_SNAPSHOT}, {'0', '0'}, {'9', '9'}, {'A', 'A'}, {'Z', 'Z'},
+        {0x70, 0x70}, {0x7B, 0x7B},               {0x7C, 0x50}, // F13
+        {0x2D, 0x50}, {'a', 0x50},                {-1, 0x50},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidHotkeyCode(c.code), c.valid) << c.code;
+
+    EXPECT_EQ(HotkeyToText(MOD_SHIFT, VK_SNAPSHOT), "Shift+PrtSc");
+    EXPECT_EQ(HotkeyToText(MOD_CONTROL | MOD_ALT, 'A'), "Ctrl+Alt+A");
+    EXPECT_EQ(HotkeyToText(MOD_CONTROL | MOD_SHIFT, VK_SNAPSHOT), "Shift+Ctrl+PrtSc");
+    EXPECT_EQ(HotkeyToText(0, VK_SNAPSHOT), "PrtSc");
+    EXPECT_EQ(HotkeyToText(0, 0x7B), "F12");
+    EXPECT_EQ(HotkeyToText(MOD_ALT, 0), "(无)");
+    EXPECT_EQ(HotkeyToText(MOD_ALT, 0x7C), "(无)");
+
+    EXPECT_EQ(HotkeyToShortCut(MOD_CONTROL | MOD_ALT, 'A'), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    EXPECT_EQ(HotkeyToShortCut(MOD_SHIFT, VK_SNAPSHOT), QKeySequence(Qt::SHIFT | Qt::Key_Print));
+    EXPECT_TRUE(HotkeyToShortCut(0, 0).isEmpty());
+}
+
+TEST(OrvikUtils, SystemQueries) {
+    EXPECT_EQ(GetWindowsVersionCode(), -1);
+    EXPECT_FALSE(IsOldWindows());
+    EXPECT_FALSE(IsWinXPOrLater());
+    EXPECT_FALSE(IsWinNT6());
+    EXPECT_LE(GetComputerNameText().size(), 15);
+    EXPECT_FALSE(GetUserNameText().isEmpty());
+}
+
+TEST(OrvikUtils, MonitorAtPointCountsRightAndBottomEdgesInside) {
+    const QRect one[] = {QRect(0, 0, 1920, 1080)};
+    const QRect two[] = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        int x, y, index;
+    } cases[] = {
+        {0, 0, 0},        {1919, 500, 0}, {1920, 500, 0}, // x = Right of the first monitor: still the first
+        {1921, 500, 1},   {3200, 1024, 1}, {3201, 0, 0},  // outside all: 0
+        {2500, 1050, 0},  // below the shorter monitor
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonitorIndexAtPoint(c.x, c.y, two), c.index) << c.x << "," << c.y;
+    EXPECT_EQ(MonitorIndexAtPoint(5000, 5000, one), 0);
+    EXPECT_EQ(MonitorRectAtPoint(2000, 10, two), two[1]);
+    EXPECT_TRUE(PointInRectIncl(1920, 1080, one[0]));
+    EXPECT_FALSE(PointInRectIncl(1921, 1080, one[0]));
+}
+
+TEST(OrvikUtils, Files) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("a.bin");
+    EXPECT_EQ(GetFileSizeByName(path), -1);
+    EXPECT_FALSE(GetFileDateTime(path).isValid());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("12345");
+    }
+    EXPECT_EQ(GetFileSizeByName(path), 5);
+    EXPECT_TRUE(GetFileDateTime(path).isValid());
+    EXPECT_FALSE(IsFileLocked(path));
+    EXPECT_FALSE(IsFileLocked(dir.filePath("missing")));
+
+    // Another process holding an exclusive lock makes it "locked"; waiting gives up after 5 tries.
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        ::flock(fd, LOCK_EX);
+        char c = 1;
+        [[maybe_unused]] auto n = ::write(pipeFd[1], &c, 1);
+        ::pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(pipeFd[0], &c, 1), 1);
+    EXPECT_TRUE(IsFileLocked(path));
+    int sleeps = 0;
+    WaitWhileFileLocked(path, [&](int ms) {
+        EXPECT_EQ(ms, 1000);
+        ++sleeps;
+    });
+    EXPECT_EQ(sleeps, 5);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    sleeps = 0;
+    WaitWhileFileLocked(path, [&](int) { ++sleeps; });
+    EXPECT_EQ(sleeps, 0);
+    WaitWhileFileLocked(dir.filePath("a?.bin"), [&](int) { ++sleeps; });
+    EXPECT_EQ(sleeps, 0);
+}
+
+TEST(OrvikUtils, ShellLinkIsAnAutostartEntry) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("autostart/Zembrite Capture.desktop");
+    ASSERT_TRUE(CreateShellLink("/opt/zc dir/zembrite-capture", link, "-Silent", "Screen capture"));
+    QFile f(link);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("Exec=\"/opt/zc dir/zembrite-capture\" -Silent\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Path=/opt/zc dir\n"));
+    EXPECT_FALSE(CreateShellLink("", link, "", ""));
+}
+
+TEST(OrvikUtils, CornerColourBecomesTransparent) {
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(QColor(10, 20, 30));
+    img.setPixel(0, 0, qRgb(1, 2, 3));
+    MakeCornerColorTransparent(img);
+    EXPECT_EQ(qAlpha(img.pixel(2, 1)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(1, 0)), 0);
+    EXPECT_EQ(img.pixel(0, 0), qRgba(1, 2, 3, 255));
+    QImage empty;
+    MakeCornerColorTransparent(empty);
+    EXPECT_TRUE(empty.isNull());
+}

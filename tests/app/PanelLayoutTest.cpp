@@ -1,0 +1,31 @@
+#include "app/PanelLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace zc;
+
+TEST(PanelLayout, OptionalButtonsWidenThePanelBy23Each) {
+    struct Case {
+        bool open, magnifier, picker;
+        int width, minimize, close;
+    } cases[] = {
+        {false, false, false, 213, 172, 190},
+        {true, false, true, 259, 218, 236},
+        {true, true, true, 282, 241, 259},
+        {false, true, false, 236, 195, 213},
+    };
+    for (const Case& c : cases) {
+        const ToolbarLayout l = LayoutToolbarRule(c.open, c.magnifier, c.picker);
+        EXPECT_EQ(l.PanelWidth, c.width);
+        EXPECT_EQ(l.MinimizeLeft, c.minimize);
+        EXPECT_EQ(l.CloseLeft, c.close);
+        EXPECT_EQ(l.OpenFileVisible, c.open);
+        EXPECT_EQ(l.PickerVisible, c.picker);
+    }
+}
+
+TEST(PanelLayout, StartPositionFollowsTheRememberedDesktop) {
+    EXPECT_EQ(PanelStartPosition({1920, 1080}, 1920, 1080, 40, 60, 1920, 213), QPoint(40, 60));
+    EXPECT_EQ(PanelStartPosition({1920, 1080}, 1920, 1200, 40, 60, 1920, 213), QPoint(1692, 150));
+    EXPECT_EQ(PanelStartPosition({3200, 1080}, 1920, 1080, 40, 60, 1920, 259), QPoint(1646, 150));
+}

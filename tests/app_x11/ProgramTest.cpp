@@ -1,0 +1,245 @@
+// Runs the real program on the test display: one instance per user, the silent start,
+// the messages a second process may send, and the end of the session.
+#include "app/UProgramSettings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (condition())
+            return true;
+        QThread::msleep(25);
+    }
+    return condition();
+}
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Mapped panel windows on the display (by their X11 class).
+QStringList VisiblePanels() {
+    const QString out = RunTool("xdotool", {"search", "--onlyvisible", "--class", "^ZembriteScreenCapturePanel$"});
+    return out.isEmpty() ? QStringList() : out.split('\n');
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(dir.filePath("config"));
+        QDir().mkpath(dir.filePath("run"));
+        ::chmod(QFile::encodeName(dir.filePath("run")).constData(), 0700);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.remove("QT_QPA_PLATFORM");
+        ASSERT_TRUE(VisiblePanels().isEmpty()) << "a panel from another test is still on the display";
+    }
+    void TearDown() override {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    QProcess* Start(const QStringList& args) {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(ZC_PROGRAM), args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+    QString SocketPath() const { return dir.filePath("run/Grablet"); }
+    // The first instance is ready once its socket takes connections.
+    bool WaitListening() {
+        return WaitFor([&] {
+            QLocalSocket s;
+            s.connectToServer(SocketPath());
+            const bool ok = s.waitForConnected(200);
+            s.abort();
+            return ok;
+        });
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, SecondStartShowsTheHiddenPanelAndExits) {
+    QProcess* first = Start({"-SILENT"});
+    ASSERT_TRUE(WaitListening());
+    QThread::msleep(300); // past the silent start's own timer
+    EXPECT_TRUE(VisiblePanels().isEmpty());
+
+    QProcess* second = Start({});
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // A further start while the panel shows: it still exits, and nothing changes.
+    QProcess* third = Start({"-SILENT"});
+    ASSERT_TRUE(third->waitForFinished(5000));
+    EXPECT_EQ(VisiblePanels().size(), 1);
+}
+
+TEST_F(ProgramTest, SilentOnlyAsTheFirstArgument) {
+    struct Case {
+        QStringList args;
+        bool visible;
+    } cases[] = {{{"-silent"}, false}, {{"-SiLeNt"}, false}, {{"other", "-SILENT"}, true}};
+    for (const Case& c : cases) {
+        QProcess* p = Start(c.args);
+        ASSERT_TRUE(WaitListening());
+        if (c.visible) {
+            EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; })) << c.args.join(' ').toStdString();
+        } else {
+            QThread::msleep(500);
+            EXPECT_TRUE(VisiblePanels().isEmpty()) << c.args.join(' ').toStdString();
+        }
+        p->terminate();
+        ASSERT_TRUE(p->waitForFinished(5000));
+        EXPECT_TRUE(WaitFor([] { return VisiblePanels().isEmpty(); }));
+    }
+}
+
+TEST_F(ProgramTest, ForeignMessagesAreIgnoredWithoutBlocking) {
+    QProcess* first = Start({"-SILENT"});
+    ASSERT_TRUE(WaitListening());
+
+    QLocalSocket garbage, oversized, partial, noNul;
+    for (QLocalSocket* s : {&garbage, &oversized, &partial, &noNul}) {
+        s->connectToServer(SocketPath());
+        ASSERT_TRUE(s->waitForConnected(2000));
+    }
+    garbage.write("hello there!");
+    oversized.write(QByteArray(100000, 'x'));
+    partial.write("Show"); // and then says nothing more
+    noNul.write("Show Me");
+    for (QLocalSocket* s : {&garbage, &oversized, &partial, &noNul})
+        s->flush();
+    noNul.disconnectFromServer();
+    QThread::msleep(300);
+    EXPECT_TRUE(VisiblePanels().isEmpty());
+    // The ones that broke the rules were cut off.
+    EXPECT_TRUE(WaitFor([&] {
+        garbage.waitForReadyRead(10);
+        return garbage.state() == QLocalSocket::UnconnectedState;
+    }, 3000));
+
+    // The panel still answers at once, while the partial client keeps its connection.
+    QProcess* second = Start({});
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, SocketIsTheUsersOwn) {
+    Start({"-SILENT"});
+    ASSERT_TRUE(WaitListening());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(SocketPath()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connecting as another user needs root";
+    // Another user cannot connect.
+    const QByteArray path = QFile::encodeName(SocketPath());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            _exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        _exit(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user could connect";
+}
+
+TEST_F(ProgramTest, SigtermSavesOnceWithThePanelsPlaceAndExitsCleanly) {
+    QProcess* p = Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const QString window = VisiblePanels().first();
+    const QString geometry = RunTool("xdotool", {"getwindowgeometry", window});
+    // "Position: X,Y (screen: 0)"
+    const QString position = geometry.section("Position: ", 1).section(' ', 0, 0);
+    const int x = position.section(',', 0, 0).toInt();
+    const int y = position.section(',', 1, 1).toInt();
+
+    const QString dataFolder = dir.filePath("config/Zembrite/QVX");
+    ASSERT_TRUE(QFileInfo(dataFolder).isDir());
+    const int inotify = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(::inotify_add_watch(inotify, QFile::encodeName(dataFolder).constData(),
+                                  IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE),
+              0);
+
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+
+    int writes = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(inotify, buf, sizeof buf)) > 0;) {
+        for (char* at = buf; at < buf + n;) {
+            auto* ev = reinterpret_cast<inotify_event*>(at);
+            if (ev->len && QByteArray(ev->name) == "qvx.db" && (ev->mask & (IN_CREATE | IN_MOVED_TO)))
+                ++writes;
+            at += sizeof(inotify_event) + ev->len;
+        }
+    }
+    ::close(inotify);
+    EXPECT_EQ(writes, 1);
+
+    QFile f(dataFolder + "/qvx.db");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto s = zc::TProgramSettings::FromStream(f.readAll(), 96);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->LastMainX, x);
+    EXPECT_EQ(s->LastMainY, y);
+    EXPECT_EQ(s->LastDeskWidth, 1920);
+    EXPECT_EQ(s->LastDeskHeight, 1080);
+}
