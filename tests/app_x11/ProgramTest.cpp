@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -242,4 +243,22 @@ TEST_F(ProgramTest, SigtermSavesOnceWithThePanelsPlaceAndExitsCleanly) {
     EXPECT_EQ(s->LastMainY, y);
     EXPECT_EQ(s->LastDeskWidth, 1920);
     EXPECT_EQ(s->LastDeskHeight, 1080);
+}
+
+TEST_F(ProgramTest, DraggingTheTitleStripMovesThePanel) {
+    Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const QString window = VisiblePanels().first();
+    auto position = [&] {
+        const QString g = RunTool("xdotool", {"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
+        return QPoint(g.section(',', 0, 0).toInt(), g.section(',', 1, 1).toInt());
+    };
+    const QPoint start = position();
+    RunTool("xdotool", {"mousemove", QString::number(start.x() + 40), QString::number(start.y() + 10)});
+    RunTool("xdotool", {"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        RunTool("xdotool", {"mousemove", QString::number(start.x() + 40 - 25 * step), QString::number(start.y() + 10 + 10 * step)});
+    RunTool("xdotool", {"mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return position() == start + QPoint(-100, 40); }, 5000))
+        << position().x() << "," << position().y();
 }
