@@ -4,6 +4,7 @@
 #include "app/Guarded.h"
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
+#include "platform/HotkeyApi.h"
 #include "platform/PlatformApi.h"
 #include "util/OrvikUtils.h"
 
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -97,6 +99,22 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
     minimizeRAMTimer_->setSingleShot(true);
     minimizeRAMTimer_->setInterval(2000);
     connect(minimizeRAMTimer_, &QTimer::timeout, this, &TMainPanel::MinimizeRAMTimerTimer);
+    captureTimer_ = new QTimer(this);
+    captureTimer_->setSingleShot(true);
+    captureTimer_->setInterval(30);
+    connect(captureTimer_, &QTimer::timeout, this, [this] { Guarded([&] { CaptureTimerTimer(); }); });
+
+    if (!env_.CreateHotkeys)
+        env_.CreateHotkeys = [](QObject* parent) { return platform::CreateHotkeyService(parent); };
+    if (!env_.Inform)
+        env_.Inform = [](QWidget* parent, const QString& text) {
+            QString shown = text;
+            shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            QMessageBox::information(parent, QStringLiteral("Zembrite Capture"), shown);
+        };
+    hotkeys_ = env_.CreateHotkeys(this);
+    connect(hotkeys_.get(), &platform::IHotkeyService::pressed, this,
+            [this](int modifiers, int key) { Guarded([&] { OnHotkeyPressed(modifiers, key); }); });
 
     BuildWidgets();
     FormCreate();
@@ -626,14 +644,6 @@ void TMainPanel::ApplySkin() {
 
 void TMainPanel::UpdateOutputMenu() {
     // Stub: the output destinations bring the menu; it saves the settings once ready.
-}
-
-void TMainPanel::RegisterHotkeys(bool /*showConflicts*/) {
-    // Stub: global hot keys are registered by the hot-key work.
-}
-
-void TMainPanel::UnregisterHotkeys() {
-    // Stub: see RegisterHotkeys.
 }
 
 void TMainPanel::ShowSettings(bool /*focusOutputFolder*/) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,9 @@ class QTimer;
 class QToolButton;
 
 namespace zc {
+namespace platform {
+class IHotkeyService;
+}
 
 // What the panel takes from the outside world, so tests can place it anywhere.
 struct PanelEnvironment {
@@ -27,6 +31,10 @@ struct PanelEnvironment {
     QString AppDataFolder;  // the user's configuration folder; empty when unknown
     QStringList Arguments;  // command-line arguments after the program name
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // The system-wide hot keys (the X11 service on a real display).
+    std::function<std::unique_ptr<platform::IHotkeyService>(QObject*)> CreateHotkeys;
+    // Shows an information message with an OK button ("\r" breaks lines, as stored).
+    std::function<void(QWidget* parent, const QString& text)> Inform;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -77,6 +85,16 @@ public:
     void OnInstanceMessage(const QByteArray& text);
     // The session is ending (session manager, SIGTERM, SIGHUP): save now.
     void OnEndSession();
+
+    // Hot keys: the slot of each of the eight (index 1..8), 0 when not registered.
+    std::array<int, 9> HotkeyIds{};
+    bool RegisterOne(int n, int modifiers, int key);
+    void UnregisterOne(int n);
+    // A registered combination was pressed (the design's WM_HOTKEY).
+    void OnHotkeyPressed(int modifiers, int key);
+    void CaptureTimerTimer();
+    platform::IHotkeyService* Hotkeys() const { return hotkeys_.get(); }
+    QTimer* CaptureTimer() const { return captureTimer_; }
 
     // Layout services.
     void LayoutToolbar();
@@ -138,6 +156,9 @@ private:
     QMenu* outputList_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    std::unique_ptr<platform::IHotkeyService> hotkeys_;
+    QTimer* captureTimer_ = nullptr;
+    int captureTimerTag_ = 0;
 };
 
 } // namespace zc

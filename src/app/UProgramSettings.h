@@ -189,6 +189,8 @@ public:
 // Hot key n (1..8) as stored: modifier mask and key code.
 std::int32_t& HotkeyCtrl(TProgramSettings& s, int n);
 std::int32_t& HotkeyCode(TProgramSettings& s, int n);
+inline std::int32_t HotkeyCtrl(const TProgramSettings& s, int n) { return HotkeyCtrl(const_cast<TProgramSettings&>(s), n); }
+inline std::int32_t HotkeyCode(const TProgramSettings& s, int n) { return HotkeyCode(const_cast<TProgramSettings&>(s), n); }
 
 // ---- the settings file ----
 

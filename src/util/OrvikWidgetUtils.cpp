@@ -67,7 +67,6 @@ QRect MonitorRectAtPoint(int x, int y) {
     return MonitorRectAtPoint(x, y, std::span<const QRect>(m.constData(), size_t(m.size())));
 }
 
-void FlushMouseMessages() { Flush(true); }
 void FlushKeyboardMessages() { Flush(false); }
 
 void ProcessMessagesTimes(int n) {

@@ -15,8 +15,8 @@ QList<QRect> ScreenMonitors();
 int MonitorIndexAtPoint(int x, int y);
 QRect MonitorRectAtPoint(int x, int y);
 
-// Drops queued mouse (move to wheel) or keyboard input without handling it.
-void FlushMouseMessages();
+// Drops queued keyboard input without handling it. (Queued pointer input is dropped by
+// FlushMouseMessages, beside the form-activation routines in capture/.)
 void FlushKeyboardMessages();
 // Lets the event loop handle what is pending, n times.
 void ProcessMessagesTimes(int n);

@@ -1,0 +1,157 @@
+// Hot-key registration, conflicts, hints and presses, against the in-memory key service.
+#include "app/CaptureTiming.h"
+#include "app/HotkeyTable.h"
+#include "app/UMainPanel.h"
+#include "platform/null/FakeHotkeyService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace zc;
+using platform::FakeHotkeyService;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test_hotkeys";
+char* argv[] = {arg0, nullptr};
+
+struct PanelFixture {
+    QTemporaryDir root;
+    FakeHotkeyService* keys = nullptr;
+    QStringList messages;
+    QSet<QPair<int, int>> taken;
+
+    std::unique_ptr<TMainPanel> Make(void (*change)(TProgramSettings&) = nullptr) {
+        if (!qApp)
+            new QApplication(argc, argv);
+        QDir().mkpath(root.filePath("config/Zembrite/QVX"));
+        TProgramSettings s(96);
+        if (change)
+            change(s);
+        WriteSettingsFile(s, root.filePath("config/Zembrite/QVX"));
+        PanelEnvironment env;
+        env.ProgramFolder = root.path() + "/";
+        env.AppDataFolder = root.filePath("config");
+        env.CreateHotkeys = [this](QObject*) {
+            auto k = std::make_unique<FakeHotkeyService>();
+            k->taken = taken;
+            keys = k.get();
+            return k;
+        };
+        env.Inform = [this](QWidget*, const QString& text) { messages << text; };
+        return std::make_unique<TMainPanel>(env);
+    }
+};
+
+} // namespace
+
+TEST(HotkeyTable, FirstMatchWins) {
+    TProgramSettings s(96);
+    s.HotkeyCtrl3 = 1; // the same as hot key 2: Alt + Print Screen
+    struct Case {
+        int modifiers, key, hotkey;
+    } cases[] = {
+        {4, 44, 1}, {1, 44, 2}, {2, 44, 0}, // Ctrl+PrtSc: nobody now that hot key 3 moved to Alt
+        {0, 44, 5}, {3, 44, 6}, {6, 44, 4}, {5, 44, 0}, {0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchHotkey(s, c.modifiers, c.key), c.hotkey) << c.modifiers << "+" << c.key;
+}
+
+TEST(CaptureTiming, CountdownPlans) {
+    using P = std::vector<WaitStep>;
+    EXPECT_EQ(CountdownPlan(0, true, 1), P{});
+    EXPECT_EQ(CountdownPlan(-3, true, 1), P{});
+    EXPECT_EQ(CountdownPlan(1, true, 1), (P{{1000, 0, 0}}));
+    EXPECT_EQ(CountdownPlan(3, true, 1), (P{{800, 1000, 200}, {800, 1000, 200}, {800, 1500, 200}, {100, 0, 0}}));
+    EXPECT_EQ(CountdownPlan(3, false, 1), (P{{3000, 0, 0}}));
+    EXPECT_EQ(CountdownPlan(3, true, 0), (P{{3000, 0, 0}})); // no sound device: one silent wait
+    int total = 0;
+    for (const WaitStep& s : CountdownPlan(3, true, 1))
+        total += s.sleepMs + s.beepMs;
+    EXPECT_EQ(total, 3100);
+}
+
+TEST(PanelHotkeys, FreshSettingsRegisterSixWithHints) {
+    PanelFixture f;
+    auto panel = f.Make();
+    EXPECT_TRUE(f.messages.isEmpty());
+    EXPECT_EQ(f.keys->registered.size(), 6);
+    EXPECT_EQ(panel->HotkeyIds[7], 0);
+    EXPECT_EQ(panel->Button("BntFullScreen")->toolTip(), "捕捉全屏幕 <PrtSc>");
+    EXPECT_EQ(panel->Button("BntActiveWindow")->toolTip(), "捕捉活动窗口 <Shift+PrtSc>");
+    EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜");
+    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFullScreen1")->shortcut(), QKeySequence(Qt::Key_Print));
+    EXPECT_TRUE(panel->TrayMenu()->findChild<QAction*>("ScreenMagnifier1")->shortcut().isEmpty());
+}
+
+TEST(PanelHotkeys, ConflictsAreReportedAndLeftOut) {
+    PanelFixture f;
+    f.taken.insert({0, 44}); // another program holds Print Screen
+    auto panel = f.Make([](TProgramSettings& s) {
+        s.HotkeyCtrl3 = 1; // same as hot key 2
+        s.HotkeyCode7 = 91; // not checked at start; shown as "(无)"
+    });
+    ASSERT_EQ(f.messages.size(), 1);
+    const QString& m = f.messages.first();
+    EXPECT_TRUE(m.startsWith("无法注册下面的快捷键，它已经被其他程序使用!\r\r要解决此冲突，请在设置中尝试其他快捷键。(查看帮助了解更多信息)\r\r"));
+    EXPECT_TRUE(m.contains("Alt+PrtSc  -->  \"捕捉矩形区域\"\r"));
+    EXPECT_TRUE(m.contains("PrtSc  -->  \"捕捉全屏幕\"\r"));
+    EXPECT_EQ(panel->Button("BntRectangle")->toolTip(), "捕捉矩形区域");
+    EXPECT_EQ(panel->Button("BntFullScreen")->toolTip(), "捕捉全屏幕");
+    EXPECT_EQ(panel->HotkeyIds[3], 0);
+    EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜 <(无)>");
+
+    // Re-registering without the message stays silent.
+    panel->RegisterHotkeys(false);
+    EXPECT_EQ(f.messages.size(), 1);
+}
+
+TEST(PanelHotkeys, InvalidCodesOfTheFirstFiveBecomeP) {
+    PanelFixture f;
+    auto panel = f.Make([](TProgramSettings& s) { s.HotkeyCode3 = 91; });
+    EXPECT_EQ(panel->Settings->HotkeyCode3, 80);
+    EXPECT_EQ(f.keys->registered.value(3), qMakePair(2, 80));
+}
+
+TEST(PanelHotkeys, PressWhileBusy) {
+    PanelFixture f;
+    auto panel = f.Make();
+    ASSERT_TRUE(f.keys->Press(0, 44));
+    EXPECT_EQ(panel->PendingHotkey, 5);
+    EXPECT_TRUE(panel->CaptureTimer()->isActive());
+    panel->CaptureTimer()->stop();
+
+    // Busy without an editor: the press is dropped silently.
+    panel->Busy = true;
+    panel->CaptureTimerTimer();
+    EXPECT_TRUE(f.messages.isEmpty());
+
+    // Busy with an editor: it comes forward with the message, once per press.
+    QWidget editor;
+    panel->Editor = &editor;
+    panel->CaptureTimerTimer();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.messages.first(), "在 Zembrite 编辑器关闭前无法进行屏幕捕捉!");
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(panel->BusyMessageShown);
+    panel->Editor = nullptr;
+    panel->Busy = false;
+}
+
+TEST(PanelHotkeys, DestroyReleasesEveryKey) {
+    PanelFixture f;
+    auto panel = f.Make();
+    FakeHotkeyService* keys = f.keys;
+    panel->UnregisterHotkeys();
+    EXPECT_TRUE(keys->registered.isEmpty());
+    EXPECT_EQ(panel->HotkeyIds, (std::array<int, 9>{}));
+}
