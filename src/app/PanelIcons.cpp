@@ -87,13 +87,37 @@ QPixmap Draw(int image, int size) {
         p.setBrush(kPaper);
         p.drawEllipse(QPointF(8, 8), 2, 2);
         break;
-    case imgOutput:
+    case imgOutput: // the editor
+        Window(p, QRectF(1.5, 2.5, 13, 11), true);
+        p.setPen(QPen(Qt::red, 1.5));
+        p.drawLine(QPointF(5, 11), QPointF(11, 6));
+        break;
+    case imgOutputClipboard:
+        p.setBrush(QColor(0xc8, 0x9b, 0x5a));
+        p.drawRoundedRect(QRectF(2.5, 2.5, 11, 12), 1.5, 1.5);
         p.setBrush(kPaper);
-        p.drawRect(QRectF(1.5, 3.5, 8, 10));
-        p.setPen(QPen(kInk, 1.6));
-        p.drawLine(QPointF(7, 8.5), QPointF(14, 8.5));
-        p.drawLine(QPointF(11.5, 6), QPointF(14, 8.5));
-        p.drawLine(QPointF(11.5, 11), QPointF(14, 8.5));
+        p.drawRect(QRectF(4.5, 4.5, 7, 8));
+        p.fillRect(QRectF(6, 1.5, 4, 2.5), kInk);
+        break;
+    case imgOutputFile:
+    case imgOutputAutoSave:
+        p.setBrush(kFill);
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.fillRect(QRectF(4, 2, 8, 5), kPaper);
+        p.fillRect(QRectF(4, 10, 8, 4.5), kInk);
+        if (image == imgOutputAutoSave) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x2e, 0xa0, 0x43));
+            p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
+        }
+        break;
+    case imgOutputPrinter:
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(0x9a, 0xa3, 0xaf));
+        p.drawRect(QRectF(1.5, 6.5, 13, 6));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
         break;
     default:
         p.setBrush(kFill);

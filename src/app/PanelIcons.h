@@ -15,8 +15,13 @@ enum PanelImage : int {
     imgMagnifier = 7,
     imgPicker = 8,
     imgSettings = 9,
+    // 10 + destination code: editor, clipboard, file, auto-save, printer
     imgOutput = 10,
-    imgTray = 11,
+    imgOutputClipboard = 11,
+    imgOutputFile = 12,
+    imgOutputAutoSave = 13,
+    imgOutputPrinter = 14,
+    imgTray = 15,
 };
 
 QIcon PanelIcon(int image);

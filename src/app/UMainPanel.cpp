@@ -4,6 +4,10 @@
 #include "app/Guarded.h"
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
+#include "app/Themes.h"
+#include "capture/UScreenGrab.h"
+#include "editor/UMainWin.h"
+#include "platform/desktop/Sound.h"
 #include "platform/HotkeyApi.h"
 #include "platform/PlatformApi.h"
 #include "util/OrvikUtils.h"
@@ -400,6 +404,8 @@ void TMainPanel::BuildWidgets() {
     output->setFixedSize(kOutputWidth, kButtonHeight);
 
     BuildSettingsMenu();
+    BuildTray();
+    BuildOutputMenus();
     auto* settings = new QToolButton(dock_);
     settings->setObjectName(QStringLiteral("BntSettings"));
     settings->setAutoRaise(true);
@@ -409,8 +415,6 @@ void TMainPanel::BuildWidgets() {
     settings->setMenu(settingsPopup_);
     settings->setFixedSize(kSettingsWidth, kButtonHeight);
     settings->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
-
-    BuildTray();
 }
 
 void TMainPanel::BuildSettingsMenu() {
@@ -468,19 +472,20 @@ void TMainPanel::BuildTray() {
     };
     QAction* minimize = add("MinimizeMenu", QStringLiteral("最小化"), -1, [this] { CoolTrayIcon1Click(); });
     trayMenu_->addSeparator();
-    add("CaptureActiveWindow1", QStringLiteral("捕捉活动窗口"), imgActiveWindow, [this] { RunCaptureCommand(1); });
-    add("CaptureWindowObject1", QStringLiteral("捕捉窗口 / 对象"), imgWindowObject, [this] { RunCaptureCommand(2); });
-    add("CaptureRectangleRegion1", QStringLiteral("捕捉矩形区域"), imgRectangle, [this] { RunCaptureCommand(3); });
-    add("CaptureFreehandRegion1", QStringLiteral("捕捉手绘区域"), imgFreehand, [this] { RunCaptureCommand(4); });
-    add("CaptureFullScreen1", QStringLiteral("捕捉全屏幕"), imgFullScreen, [this] { RunCaptureCommand(5); });
-    add("CaptureScrollingWebPage1", QStringLiteral("捕捉滚动窗口"), imgScrolling, [this] { RunCaptureCommand(6); });
+    add("CaptureActiveWindow1", QStringLiteral("捕捉活动窗口"), imgActiveWindow, [this] { RunFromTray(1); });
+    add("CaptureWindowObject1", QStringLiteral("捕捉窗口 / 对象"), imgWindowObject, [this] { RunFromTray(2); });
+    add("CaptureRectangleRegion1", QStringLiteral("捕捉矩形区域"), imgRectangle, [this] { RunFromTray(3); });
+    add("CaptureFreehandRegion1", QStringLiteral("捕捉手绘区域"), imgFreehand, [this] { RunFromTray(4); });
+    add("CaptureFullScreen1", QStringLiteral("捕捉全屏幕"), imgFullScreen, [this] { RunFromTray(5); });
+    add("CaptureScrollingWebPage1", QStringLiteral("捕捉滚动窗口"), imgScrolling, [this] { RunFromTray(6); });
     trayMenu_->addSeparator();
-    QAction* out = trayMenu_->addMenu(new QMenu(QStringLiteral("输出"), trayMenu_))->menu()->menuAction();
-    out->setObjectName(QStringLiteral("OutputDestination1"));
+    trayOutput_ = new QMenu(QStringLiteral("输出"), trayMenu_);
+    trayOutput_->menuAction()->setObjectName(QStringLiteral("OutputDestination1"));
+    trayMenu_->addMenu(trayOutput_);
     trayMenu_->addSeparator();
     add("OpenFile1", QStringLiteral("在编辑器中打开文件"), imgOpenFile, [] {});
-    add("ScreenMagnifier1", QStringLiteral("屏幕放大镜"), imgMagnifier, [this] { RunCaptureCommand(7); });
-    add("PickScreenColor1", QStringLiteral("屏幕取色器"), imgPicker, [this] { RunCaptureCommand(8); });
+    add("ScreenMagnifier1", QStringLiteral("屏幕放大镜"), imgMagnifier, [this] { RunFromTray(7); });
+    add("PickScreenColor1", QStringLiteral("屏幕取色器"), imgPicker, [this] { RunFromTray(8); });
     trayMenu_->addSeparator();
     add("Settings1", QStringLiteral("设置"), imgSettings, [this] { ShowSettings(false); });
     add("About1", QStringLiteral("关于"), -1, [] {});
@@ -490,6 +495,12 @@ void TMainPanel::BuildTray() {
         Guarded([&] {
             minimize->setText(isVisible() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
             minimize->setVisible(!Busy);
+            for (const char* name : {"CaptureActiveWindow1", "CaptureWindowObject1", "CaptureRectangleRegion1",
+                                     "CaptureFreehandRegion1", "CaptureFullScreen1", "CaptureScrollingWebPage1",
+                                     "OpenFile1", "PickScreenColor1", "ScreenMagnifier1", "OutputDestination1"})
+                if (QAction* a = trayMenu_->findChild<QAction*>(QLatin1String(name)))
+                    a->setEnabled(!Busy);
+            trayOutput_->menuAction()->setEnabled(!Busy);
         });
     });
 
@@ -634,24 +645,19 @@ void TMainPanel::RegisterDropTarget(bool on) { setAcceptDrops(on); }
 // ---- pieces that later work fills in ----
 
 void TMainPanel::ApplySkin() {
-    // Themes come with the skins work; until then only the menu check marks follow SkinNO.
-    if (!settingsPopup_)
-        return;
-    for (int i = 1; i <= 4; ++i)
-        if (auto* a = settingsPopup_->findChild<QAction*>(QStringLiteral("SkinMenu%1").arg(i)))
-            a->setChecked(Settings && Settings->SkinNO == i);
-}
-
-void TMainPanel::UpdateOutputMenu() {
-    // Stub: the output destinations bring the menu; it saves the settings once ready.
+    Guarded([&] {
+        if (!Settings)
+            return;
+        ApplyTheme(ThemeOfSkin(Settings->SkinNO));
+        for (int i = 1; i <= 4; ++i)
+            if (auto* a = settingsPopup_->findChild<QAction*>(QStringLiteral("SkinMenu%1").arg(i)))
+                a->setChecked(Settings->SkinNO == i);
+    });
 }
 
 void TMainPanel::ShowSettings(bool /*focusOutputFolder*/) {
     // Stub: the settings dialog is built later.
 }
 
-void TMainPanel::RunCaptureCommand(int /*command*/) {
-    // Stub: capture commands are dispatched by the capture-command work.
-}
 
 } // namespace zc

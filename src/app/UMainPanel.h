@@ -23,7 +23,10 @@ class QToolButton;
 namespace zc {
 namespace platform {
 class IHotkeyService;
-}
+class ISoundDevice;
+} // namespace platform
+class TScreenGrab;
+class TMainWin;
 
 // What the panel takes from the outside world, so tests can place it anywhere.
 struct PanelEnvironment {
@@ -35,6 +38,12 @@ struct PanelEnvironment {
     std::function<std::unique_ptr<platform::IHotkeyService>(QObject*)> CreateHotkeys;
     // Shows an information message with an OK button ("\r" breaks lines, as stored).
     std::function<void(QWidget* parent, const QString& text)> Inform;
+    // Sound output (made on first use).
+    std::function<std::unique_ptr<platform::ISoundDevice>()> CreateSound;
+    // A pause that blocks the caller (the capture's fixed waits and the countdown).
+    std::function<void(int ms)> Sleep;
+    // Lets the event loop run what is pending, once.
+    std::function<void()> ProcessEvents;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -52,7 +61,7 @@ public:
     int WindowsVersion = -1;
     bool PanelReady = false;
     bool Busy = false;
-    QPointer<QWidget> Editor; // the editor window of the capture in progress
+    QPointer<TMainWin> Editor; // the editor window of the capture in progress
     int PanelWidth = 0;
     QDateTime EndSessionSaveTime; // invalid until the session-end save
 
@@ -95,6 +104,44 @@ public:
     void CaptureTimerTimer();
     platform::IHotkeyService* Hotkeys() const { return hotkeys_.get(); }
     QTimer* CaptureTimer() const { return captureTimer_; }
+
+    // ---- capture commands ----
+    void BntActiveWindowClick() { RunCaptureCommand(1); }
+    void BntWindowObjectClick() { RunCaptureCommand(2); }
+    void BntRectangleClick() { RunCaptureCommand(3); }
+    void BntFreehandClick() { RunCaptureCommand(4); }
+    void BntFullScreenClick() { RunCaptureCommand(5); }
+    void BntWebClick() { RunCaptureCommand(6); }
+    void MagnifierMenuClick() { RunCaptureCommand(7); }
+    void PickColorMenuClick() { RunCaptureCommand(8); }
+    // A tray item lets its menu close first, then runs the command.
+    void RunFromTray(int command);
+    void HidePanelForCapture();
+    void WaitBeforeCapture();
+    void CaptureFullScreen();
+    void CaptureActiveWindow();
+    void LoadIntoEditor(QImage bitmap);
+    void RestoreForeground();
+    TScreenGrab& Grabber();
+
+    // ---- output ----
+    int OutputDPI();
+    void PlayCaptureSound();
+    void FinishCapture();
+    void EditorTimerTimer();
+    void SetDestination(int code);
+    void ToAutoSaveMenuClick();
+    void IncludeMouseMenuClick();
+    void EffectsMenuClick();
+    void CaptionMenuClick();
+    // Caption and effects on the way (the effects work fills these in).
+    void AskCaptionText(bool appWindow, bool force);
+    void ApplyEdgeEffects(QImage& bitmap, bool force);
+    void ApplyCaption(QImage& bitmap, bool force);
+    static bool AutoFolderValid(const QString& folder);
+    QMenu* OutputList() const { return outputList_; }
+    QMenu* TrayOutputMenu() const { return trayOutput_; }
+    platform::ISoundDevice& Sound();
 
     // Layout services.
     void LayoutToolbar();
@@ -156,7 +203,18 @@ private:
     QMenu* outputList_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayOutput_ = nullptr;
     std::unique_ptr<platform::IHotkeyService> hotkeys_;
+    std::unique_ptr<platform::ISoundDevice> sound_;
+    std::unique_ptr<TScreenGrab> grab_;
+    int editorTimerTag_ = 0;
+    void BuildOutputMenus();
+    void RunOverlayCapture(int mode);
+    void CaptureScrolling();
+    void RunTool(int command);
+    void ShowEditor();
+    void Pause(int ms);
+    void ProcessPending(int times);
     QTimer* captureTimer_ = nullptr;
     int captureTimerTag_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "app/Guarded.h"
 #include "app/HotkeyTable.h"
 #include "app/UMainPanel.h"
+#include "editor/UMainWin.h"
 #include "platform/HotkeyApi.h"
 #include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"

@@ -2,6 +2,7 @@
 #include "app/CaptureTiming.h"
 #include "app/HotkeyTable.h"
 #include "app/UMainPanel.h"
+#include "editor/UMainWin.h"
 #include "platform/null/FakeHotkeyService.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ TEST(PanelHotkeys, PressWhileBusy) {
     EXPECT_TRUE(f.messages.isEmpty());
 
     // Busy with an editor: it comes forward with the message, once per press.
-    QWidget editor;
+    TMainWin editor{EditorContext{}};
     panel->Editor = &editor;
     panel->CaptureTimerTimer();
     ASSERT_EQ(f.messages.size(), 1);

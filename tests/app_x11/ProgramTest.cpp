@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocalSocket>
 #include <QPoint>
 #include <QProcess>
@@ -81,6 +82,13 @@ protected:
         p->start(QStringLiteral(ZC_PROGRAM), args);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
+    }
+    // Writes a settings file for the program to start with.
+    void StoreSettings(void (*change)(zc::TProgramSettings&)) {
+        zc::TProgramSettings s(96);
+        change(s);
+        QDir().mkpath(dir.filePath("config/Zembrite/QVX"));
+        ASSERT_TRUE(zc::WriteSettingsFile(s, dir.filePath("config/Zembrite/QVX")));
     }
     QString SocketPath() const { return dir.filePath("run/Grablet"); }
     // The first instance is ready once its socket takes connections.
@@ -261,4 +269,33 @@ TEST_F(ProgramTest, DraggingTheTitleStripMovesThePanel) {
     RunTool("xdotool", {"mouseup", "1"});
     EXPECT_TRUE(WaitFor([&] { return position() == start + QPoint(-100, 40); }, 5000))
         << position().x() << "," << position().y();
+}
+
+TEST_F(ProgramTest, PrintScreenToTheClipboardHoldsTheMonitorWithoutThePanel) {
+    StoreSettings([](zc::TProgramSettings& s) {
+        s.CaptureDestination = 1;
+        s.AudioNotification = false;
+    });
+    RunTool("xsetroot", {"-solid", "#336699"});
+    Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const QString window = VisiblePanels().first();
+    const QString g = RunTool("xdotool", {"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
+    const QPoint panelAt(g.section(',', 0, 0).toInt(), g.section(',', 1, 1).toInt());
+
+    RunTool("xdotool", {"key", "Print"});
+    QImage image;
+    ASSERT_TRUE(WaitFor([&] {
+        QProcess p;
+        p.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+        p.waitForFinished(3000);
+        image = QImage::fromData(p.readAllStandardOutput(), "PNG");
+        return !image.isNull();
+    }, 15000));
+    EXPECT_EQ(image.size(), QSize(1920, 1080));
+    // Where the panel stood, the picture shows the desktop behind it.
+    EXPECT_EQ(image.pixelColor(panelAt + QPoint(20, 10)), QColor("#336699"));
+    EXPECT_EQ(image.pixelColor(panelAt + QPoint(150, 40)), QColor("#336699"));
+    // The panel comes back afterwards.
+    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
 }

@@ -1,0 +1,204 @@
+// The capture commands: what the panel does around a capture (hide, wait, restore), the
+// full-screen capture, and the hand-over of the picture to a hidden editor window.
+#include "app/CaptureTiming.h"
+#include "app/Cursors.h"
+#include "app/Guarded.h"
+#include "app/UMainPanel.h"
+#include "capture/UScreenGrab.h"
+#include "editor/EditorContext.h"
+#include "editor/UMainWin.h"
+#include "editor/UimgFrame.h"
+#include "platform/PlatformApi.h"
+#include "platform/desktop/Sound.h"
+#include "util/OrvikWidgetUtils.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QThread>
+
+namespace zc {
+
+TScreenGrab& TMainPanel::Grabber() {
+    if (!grab_)
+        grab_ = std::make_unique<TScreenGrab>(platform::Platform());
+    return *grab_;
+}
+
+void TMainPanel::Pause(int ms) {
+    if (env_.Sleep)
+        env_.Sleep(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+
+void TMainPanel::ProcessPending(int times) {
+    for (int i = 0; i < times; ++i) {
+        if (env_.ProcessEvents)
+            env_.ProcessEvents();
+        else
+            QCoreApplication::processEvents();
+    }
+}
+
+void TMainPanel::RunFromTray(int command) {
+    // Let the tray menu close and its screen area repaint before anything is captured.
+    ProcessPending(1);
+    Pause(150);
+    ProcessPending(2);
+    RunCaptureCommand(command);
+}
+
+void TMainPanel::RunCaptureCommand(int command) {
+    if (command == 7 || command == 8) {
+        RunTool(command);
+        return;
+    }
+    if (command < 1 || command > 6)
+        return;
+    Guarded([&] {
+        Busy = true;
+        PanelWasVisible = isVisible();
+        if (command >= 2)
+            CaptureShaped = false;
+        HidePanelForCapture();
+        WaitBeforeCapture();
+        Guarded([&] {
+            switch (command) {
+            case 1:
+                CaptureActiveWindow();
+                break;
+            case 5:
+                CaptureFullScreen();
+                break;
+            case 6:
+                CaptureScrolling();
+                break;
+            default:
+                RunOverlayCapture(command);
+                break;
+            }
+        });
+        DirectCapture = command == 1 || command == 5;
+    });
+    FinishCapture();
+}
+
+void TMainPanel::HidePanelForCapture() {
+    Guarded([&] {
+        if (isVisible() || QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            SyncPosition();
+            hide();
+            // The panel must be off the screen before the picture is taken: the unmap has
+            // reached the server once this round trip returns.
+            platform::Platform().Sync();
+            Pause(50);
+            ProcessPending(1);
+            ProcessPending(5);
+            Pause(200);
+            ProcessPending(5);
+        } else {
+            ProcessPending(5);
+            Pause(150);
+            ProcessPending(5);
+        }
+    });
+    PreviousForeground = 0;
+    Guarded([&] { PreviousForeground = quintptr(platform::Platform().ForegroundWindow()); });
+}
+
+void TMainPanel::WaitBeforeCapture() {
+    Guarded([&] {
+        const int delay = Settings->DelayBeforeCapture;
+        if (delay <= 0)
+            return;
+        const bool sound = Settings->AudioNotification && delay > 1;
+        const int devices = sound ? Sound().OutputDeviceCount() : 0;
+        for (const WaitStep& step : CountdownPlan(delay, Settings->AudioNotification, devices)) {
+            Pause(step.sleepMs);
+            if (step.beepHz > 0)
+                Sound().Beep(step.beepHz, step.beepMs);
+        }
+    });
+}
+
+void TMainPanel::CaptureFullScreen() {
+    QImage bitmap;
+    Grabber().GrabMonitorAtCursor(bitmap, Settings->DisplayMouseCursor);
+    if (bitmap.isNull())
+        return;
+    if (Settings->UseCaption)
+        AskCaptionText(true, false);
+    CaptureBackColor = 0xB14D11; // RGB(17, 77, 177) as 0x00BBGGRR
+    ApplyEdgeEffects(bitmap, false);
+    ApplyCaption(bitmap, false);
+    LoadIntoEditor(std::move(bitmap));
+    PlayCaptureSound();
+}
+
+void TMainPanel::CaptureActiveWindow() {
+    // Stub until the window capture lands: the design's own failure path, the monitor
+    // under the pointer.
+    CaptureFullScreen();
+}
+
+void TMainPanel::RunOverlayCapture(int /*mode*/) {
+    // Stub: the window/object, rectangle and freehand overlays plug in here (create the
+    // form, freeze the desktop into it, show it modally, load its result).
+}
+
+void TMainPanel::CaptureScrolling() {
+    // Stub: the scrolling-window form plugs in here.
+}
+
+void TMainPanel::RunTool(int command) {
+    Busy = true;
+    const bool wasVisible = isVisible();
+    Guarded([&] {
+        HidePanelForCapture();
+        // Stub: the magnifier (7) and the colour picker (8) plug in here.
+        Q_UNUSED(command);
+        if (wasVisible)
+            ShowPanel();
+    });
+    Busy = false;
+    Guarded([&] { LoadCursors(); });
+    Guarded([&] { RestoreForeground(); });
+    Guarded([&] { ScheduleTrim(); });
+}
+
+void TMainPanel::LoadIntoEditor(QImage bitmap) {
+    EditorContext ctx;
+    ctx.Settings = Settings.get();
+    ctx.PanelMonitor = [this] {
+        const QPoint c = frameGeometry().center();
+        return MonitorRectAtPoint(c.x(), c.y());
+    };
+    ctx.LoadCursors = [] { zc::LoadCursors(); };
+    ctx.ShapedCaptureMatches = [this](QSize size) { return CaptureShaped && CaptureRegionBounds.size() == size; };
+    ctx.ClearCaptureShaped = [this] { CaptureShaped = false; };
+    ctx.ShowSettings = [this] { ShowSettings(false); };
+    ctx.Inform = [this](const QString& text) { env_.Inform(Editor, text); };
+    auto* editor = new TMainWin(ctx);
+    editor->MPanel = this;
+    // The editor keeps true colour without alpha: the picture is what the screen showed.
+    const QImage opaque = bitmap.convertToFormat(QImage::Format_RGB32);
+    bitmap = QImage();
+    if (!editor->Frame->LoadCaptureImage(opaque, OutputDPI())) {
+        delete editor;
+        return;
+    }
+    Editor = editor;
+}
+
+void TMainPanel::RestoreForeground() {
+    const auto previous = platform::WindowId(PreviousForeground);
+    if (!previous)
+        return;
+    auto& platform = platform::Platform();
+    if (windowHandle() && previous == platform.NativeId(windowHandle()))
+        return;
+    if (platform.WindowRect(previous))
+        platform.SetForegroundWindow(previous);
+}
+
+} // namespace zc
