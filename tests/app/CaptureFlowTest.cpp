@@ -1,0 +1,182 @@
+// The panel around a capture, offscreen: the countdown, the delivery to the clipboard,
+// the Output menus and what they save.
+#include "app/UMainPanel.h"
+#include "editor/UMainWin.h"
+#include "platform/desktop/Sound.h"
+#include "platform/null/FakeHotkeyService.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace zc;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test_capture_flow";
+char* argv[] = {arg0, nullptr};
+
+struct Event {
+    char kind; // 's' sleep, 'b' beep
+    int a, b;
+    bool operator==(const Event&) const = default;
+};
+
+struct FakeSound : platform::ISoundDevice {
+    std::vector<Event>* log;
+    int devices;
+    int* clicks;
+    FakeSound(std::vector<Event>* l, int d, int* c) : log(l), devices(d), clicks(c) {}
+    int OutputDeviceCount() override { return devices; }
+    void Beep(int hz, int ms) override { log->push_back({'b', hz, ms}); }
+    void PlayClick() override { ++*clicks; }
+};
+
+struct Fixture {
+    QTemporaryDir root;
+    std::vector<Event> log;
+    QStringList messages;
+    int devices = 1;
+    int clicks = 0;
+
+    std::unique_ptr<TMainPanel> Make(const std::function<void(TProgramSettings&)>& change = {}) {
+        if (!qApp)
+            new QApplication(argc, argv);
+        QDir().mkpath(root.filePath("config/Zembrite/QVX"));
+        TProgramSettings s(96);
+        if (change)
+            change(s);
+        WriteSettingsFile(s, root.filePath("config/Zembrite/QVX"));
+        PanelEnvironment env;
+        env.ProgramFolder = root.path() + "/";
+        env.AppDataFolder = root.filePath("config");
+        env.CreateHotkeys = [](QObject*) { return std::make_unique<platform::FakeHotkeyService>(); };
+        env.Inform = [this](QWidget*, const QString& text) { messages << text; };
+        env.CreateSound = [this] { return std::make_unique<FakeSound>(&log, devices, &clicks); };
+        env.Sleep = [this](int ms) { log.push_back({'s', ms, 0}); };
+        return std::make_unique<TMainPanel>(env);
+    }
+    std::unique_ptr<TProgramSettings> Stored() {
+        QFile f(root.filePath("config/Zembrite/QVX/qvx.db"));
+        f.open(QIODevice::ReadOnly);
+        return TProgramSettings::FromStream(f.readAll(), 96);
+    }
+};
+
+} // namespace
+
+TEST(CaptureFlow, CountdownBeepsThroughTheSoundDevice) {
+    struct Case {
+        int delay;
+        bool audio;
+        int devices;
+        std::vector<Event> expect;
+    } cases[] = {
+        {3, true, 1, {{'s', 800, 0}, {'b', 1000, 200}, {'s', 800, 0}, {'b', 1000, 200}, {'s', 800, 0}, {'b', 1500, 200}, {'s', 100, 0}}},
+        {1, true, 1, {{'s', 1000, 0}}},
+        {3, true, 0, {{'s', 3000, 0}}},
+        {3, false, 1, {{'s', 3000, 0}}},
+        {0, true, 1, {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.devices = c.devices;
+        auto panel = f.Make([&](TProgramSettings& s) {
+            s.DelayBeforeCapture = c.delay;
+            s.AudioNotification = c.audio;
+        });
+        panel->WaitBeforeCapture();
+        EXPECT_EQ(f.log, c.expect) << "delay " << c.delay;
+    }
+}
+
+TEST(CaptureFlow, FullScreenToTheClipboardRestoresThePanel) {
+    Fixture f;
+    auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
+    panel->ShowAtStart();
+    QGuiApplication::clipboard()->clear();
+    panel->BntFullScreenClick();
+    EXPECT_FALSE(panel->Busy);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->DirectCapture);
+    EXPECT_EQ(panel->Editor, nullptr);
+    const QImage image = QGuiApplication::clipboard()->image();
+    const QRect monitor = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(image.size(), monitor.size());
+    EXPECT_EQ(f.clicks, 1); // the capture sound
+}
+
+TEST(CaptureFlow, AHiddenPanelStaysHidden) {
+    Fixture f;
+    auto panel = f.Make([](TProgramSettings& s) {
+        s.CaptureDestination = 1;
+        s.AudioNotification = false;
+    });
+    panel->RunFromTray(5);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->Busy);
+    EXPECT_EQ(f.clicks, 0);
+}
+
+TEST(CaptureFlow, DestinationChoicesAreSaved) {
+    Fixture f;
+    auto panel = f.Make();
+    panel->OutputList()->findChild<QAction*>("ToClipboardMenu")->trigger();
+    EXPECT_EQ(f.Stored()->CaptureDestination, 1);
+    EXPECT_TRUE(panel->TrayOutputMenu()->findChild<QAction*>("ToClipboardPopup")->isChecked());
+    EXPECT_FALSE(panel->TrayOutputMenu()->findChild<QAction*>("ToEditorPopup")->isChecked());
+    EXPECT_EQ(panel->Button("BntOutput")->toolTip(), "输出 -> 到剪贴板");
+    panel->TrayOutputMenu()->findChild<QAction*>("ToPrinterPopup")->trigger();
+    EXPECT_EQ(f.Stored()->CaptureDestination, 4);
+}
+
+TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
+    Fixture f;
+    auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
+    panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->trigger();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.messages.first(), "用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。");
+    EXPECT_EQ(panel->Settings->CaptureDestination, 1);
+    EXPECT_FALSE(panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->isChecked());
+
+    panel->Settings->AutoOutputFolder = f.root.path();
+    panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->trigger();
+    EXPECT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.Stored()->CaptureDestination, 3);
+
+    // A folder that vanished turns the destination back to the editor at the next start.
+    Fixture g;
+    auto again = g.Make([](TProgramSettings& s) {
+        s.CaptureDestination = 3;
+        s.AutoOutputFolder = "/nonexistent/folder";
+    });
+    EXPECT_EQ(again->Settings->CaptureDestination, 0);
+}
+
+TEST(CaptureFlow, OutputDpiAndSwitches) {
+    Fixture f;
+    auto panel = f.Make([](TProgramSettings& s) {
+        s.UseScreenDPI = false;
+        s.DPI = 3;
+        s.UseEffects = true;
+        s.UseDropShadow = false;
+    });
+    const int screenDpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    EXPECT_EQ(panel->OutputDPI(), screenDpi);
+    EXPECT_EQ(panel->Settings->DPI, screenDpi);
+    panel->Settings->DPI = 300;
+    EXPECT_EQ(panel->OutputDPI(), 300);
+
+    QMenu* menu = panel->OutputList();
+    emit menu->aboutToShow();
+    EXPECT_FALSE(menu->findChild<QAction*>("EffectsMenu")->isChecked()); // no effect switched on
+    menu->findChild<QAction*>("IncludeMouseMenu")->trigger();
+    EXPECT_TRUE(panel->Settings->DisplayMouseCursor);
+}
