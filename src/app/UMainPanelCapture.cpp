@@ -13,6 +13,9 @@
 #include "util/OrvikWidgetUtils.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
 #include <QScreen>
 #include <QThread>
 
@@ -55,6 +58,11 @@ void TMainPanel::RunCaptureCommand(int command) {
     }
     if (command < 1 || command > 6)
         return;
+    // ZC_TRACE_CAPTURE=1 prints where the time of a capture goes (for the benchmarks).
+    static const bool trace = qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 hidden = 0, captured = 0;
     Guarded([&] {
         Busy = true;
         PanelWasVisible = isVisible();
@@ -62,6 +70,7 @@ void TMainPanel::RunCaptureCommand(int command) {
             CaptureShaped = false;
         HidePanelForCapture();
         WaitBeforeCapture();
+        hidden = clock.elapsed();
         Guarded([&] {
             switch (command) {
             case 1:
@@ -79,8 +88,13 @@ void TMainPanel::RunCaptureCommand(int command) {
             }
         });
         DirectCapture = command == 1 || command == 5;
+        captured = clock.elapsed();
     });
     FinishCapture();
+    if (trace)
+        std::fprintf(stderr, "capture %d: hide+wait %lld ms, grab+load %lld ms, delivery %lld ms\n", command,
+                     static_cast<long long>(hidden), static_cast<long long>(captured - hidden),
+                     static_cast<long long>(clock.elapsed() - captured));
 }
 
 void TMainPanel::HidePanelForCapture() {
