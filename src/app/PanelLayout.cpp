@@ -22,4 +22,15 @@ QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskH
     return {primaryScreenWidth - panelWidth - 15, 150};
 }
 
+QPoint CenteredOn(const QRect& monitor, QSize size) {
+    auto half = [](int span) {
+        // span / 2 rounded half to even: odd spans fall on .5 and go to the even neighbour.
+        const int q = span >= 0 ? span / 2 : -((-span + 1) / 2);
+        if (span % 2 == 0)
+            return q;
+        return (q % 2 == 0) ? q : q + 1;
+    };
+    return {monitor.left() + half(monitor.width() - size.width()), monitor.top() + half(monitor.height() - size.height())};
+}
+
 } // namespace zc

@@ -1,6 +1,7 @@
 #pragma once
 // The panel's layout arithmetic, apart from the widgets that follow it.
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace zc {
@@ -19,6 +20,10 @@ ToolbarLayout LayoutToolbarRule(bool includeFileOpen, bool includeMagnifier, boo
 // remembered size, else 15 pixels in from the primary screen's right edge at y = 150.
 QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX, int lastMainY,
                           int primaryScreenWidth, int panelWidth);
+
+// Where a dialog of `size` goes to stand centred on `monitor`: offsets rounded to the
+// nearest integer, halves to the even neighbour.
+QPoint CenteredOn(const QRect& monitor, QSize size);
 
 inline constexpr int kTitleStripHeight = 22;
 inline constexpr int kToolbarDockHeight = 26;

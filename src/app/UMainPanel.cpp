@@ -11,9 +11,11 @@
 #include "platform/HotkeyApi.h"
 #include "platform/PlatformApi.h"
 #include "util/OrvikUtils.h"
+#include "util/OrvikWidgetUtils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -641,6 +643,31 @@ void TMainPanel::Exit1Click() {
 }
 
 void TMainPanel::RegisterDropTarget(bool on) { setAcceptDrops(on); }
+
+int TMainPanel::ShowPanelDialog(QDialog* dialog) {
+    const bool wasBusy = Busy;
+    Busy = true;
+    int result = QDialog::Rejected;
+    Guarded([&] {
+        // An idle panel's dialog stands on its own in the taskbar; a busy one's belongs
+        // to what is in progress.
+        dialog->setWindowFlag(Qt::Tool, false);
+        if (!wasBusy)
+            dialog->setWindowFlag(Qt::Dialog, true);
+        result = dialog->exec();
+    });
+    Busy = wasBusy;
+    return result;
+}
+
+void TMainPanel::CenterOnPanelMonitor(QWidget* form) {
+    const QPoint c = frameGeometry().center();
+    const QList<QRect> monitors = ScreenMonitors();
+    const QRect monitor = MonitorRectAtPoint(c.x(), c.y(), std::span<const QRect>(monitors.constData(), size_t(monitors.size())));
+    form->move(CenteredOn(monitor, form->frameGeometry().size()));
+}
+
+void TMainPanel::SetClientSize(QWidget* form, int width, int height) { form->setFixedSize(width, height); }
 
 // ---- pieces that later work fills in ----
 

@@ -16,6 +16,7 @@
 class QLabel;
 class QMenu;
 class QAction;
+class QDialog;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
@@ -168,6 +169,14 @@ public:
     void UnregisterHotkeys();
     void ShowSettings(bool focusOutputFolder);
     void RunCaptureCommand(int command);
+
+    // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
+    // taskbar entry when the panel was idle, Busy restored even when the dialog fails.
+    int ShowPanelDialog(QDialog* dialog);
+    // Centres a form on the panel's monitor (halves to the even neighbour).
+    void CenterOnPanelMonitor(QWidget* form);
+    // Gives a form exactly this client size.
+    static void SetClientSize(QWidget* form, int width, int height);
 
     QToolButton* Button(const char* objectName) const;
     QMenu* SettingsPopup() const { return settingsPopup_; }

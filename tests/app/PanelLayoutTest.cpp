@@ -29,3 +29,19 @@ TEST(PanelLayout, StartPositionFollowsTheRememberedDesktop) {
     EXPECT_EQ(PanelStartPosition({1920, 1080}, 1920, 1200, 40, 60, 1920, 213), QPoint(1692, 150));
     EXPECT_EQ(PanelStartPosition({3200, 1080}, 1920, 1080, 40, 60, 1920, 259), QPoint(1646, 150));
 }
+
+TEST(PanelLayout, DialogsCentreWithHalvesToEven) {
+    struct Case {
+        QRect monitor;
+        QSize size;
+        QPoint at;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {400, 300}, {760, 390}},
+        {{0, 0, 1920, 1080}, {401, 301}, {760, 390}},   // 759.5 → 760, 389.5 → 390
+        {{0, 0, 1920, 1080}, {403, 303}, {758, 388}},   // 758.5 → 758, 388.5 → 388
+        {{1920, 0, 1280, 1024}, {101, 100}, {2510, 462}}, // 589.5 → 590
+        {{0, 0, 300, 200}, {401, 201}, {-50, 0}},       // larger than the monitor: −50.5 → −50, −0.5 → 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CenteredOn(c.monitor, c.size), c.at) << c.size.width() << "x" << c.size.height();
+}
