@@ -1,0 +1,172 @@
+#pragma once
+// The editor's working surface: the image view with its menu bar, tool bar, context menus
+// and status bar. It dispatches commands; the arithmetic lives in UZoomSteps and the image
+// operations in the view's processing object.
+#include "editor/EditorContext.h"
+#include "platform/view/ImageView.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <climits>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace zc {
+
+class TMainWin;
+class TTextBoardSettings;
+
+class TimgFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TimgFrame(EditorContext ctx, QWidget* parent = nullptr);
+    ~TimgFrame() override;
+
+    // ---- controls ----
+    ImageView* ImageEn = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* SelectionPopUpMenu = nullptr;
+    QTimer* CheckerTimer = nullptr;
+    QToolButton* SelectModeButton = nullptr; // the drop-down `SelectMode`
+    // Any menu item or tool-bar action by its control name ("BntCrop", "MenuUndo").
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    QLabel* StatusPanel(int i) const { return statusPanels_[i]; }
+    QMenu* Menu(const QString& name) const { return menus_.value(name); }
+
+    // ---- state ----
+    bool MouseIsDown = false;
+    int PanStartX = INT_MAX, PanStartY = INT_MAX;
+    int PanViewX = INT_MAX, PanViewY = INT_MAX;
+    int PolygonPointsAtDown = 0;
+    int VScrollWidth = 0, HScrollHeight = 0;
+    QStringList ImageExtensions;
+    QString FileName;
+    TTextBoardSettings* BoardSettings = nullptr;
+    bool LoadedFromFile = false;
+    // Why the last OpenImageFile failed; empty after a success.
+    QString LastOpenError;
+
+    // The window hosting the frame (caption, ChildDialogOpen, close); may be null.
+    QPointer<TMainWin> Window;
+    TProgramSettings& Settings() { return *settings_; }
+    const EditorContext& Context() const { return ctx_; }
+
+    // ---- operations offered to the program ----
+    // Loads a file into the view. A file that cannot be read changes nothing (a modified
+    // image is not lost) and returns false with LastOpenError set; callers that need the
+    // empty-view test clear the view first.
+    bool OpenImageFile(const QString& path);
+    // A capture: the image without its alpha channel at the panel's output resolution,
+    // recording no undo step (the editor starts not modified). False when it is too large.
+    bool LoadCaptureImage(const QImage& bitmap, int outputDpi);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomToFit();
+    double FitZoom() const;
+    double StretchFitZoom() const;
+    void UpdateStatusBar();
+    void CheckerTimerTimer();
+    void ApplySelectMode();
+    void UpdateViewCursor();
+    bool PointerInSelection(int x, int y) const;
+    bool IsModified() const;
+    void LoadBoardSettings();
+    void SaveBoardSettings();
+    void ReleaseResources();
+
+    // ---- commands of the core ----
+    void BntCropClick();
+    void BntCopyClick();
+    void BntCutClick();
+    // `fromMenuBar`: the menu item acts silently only when there is a picture.
+    void BntPasteClick(bool fromMenuBar = false);
+    void DeleteMenuClick();
+    void MenuUndoClick();
+    void MenuRedoClick();
+    void MenuSelectAllClick();
+    void MenuSelectNoneClick();
+    void MenuInvertSelectionClick();
+    void ZoomActualSizeClick();
+    void FitToWindowClick();
+    void ZoomFixedClick(int percent);
+    void ZoomToSelectionClick();
+    void SetSelectMode(int mode);
+    void MenuExitClick();
+
+    // ---- commands built elsewhere: visible now, wired when their parts land ----
+    void BntOpenClick();
+    void BntSaveClick(QObject* sender);
+    void SaveSelectiontoFile1Click();
+    void BntEmailClick();
+    void BntPrintClick(QObject* sender);
+    void RotateFlip(char code);
+    void MenuResizeClick();
+    void MenuCanvasSizeClick(int tag);
+    void MenuSelectSizeClick();
+    void MenuBGCClick();
+    void MenuHSLClick();
+    void MenuRGBClick();
+    void MenuSBClick();
+    void MenuTBClick();
+    void MenuDrawClick();
+    void MenuCaptureClick();
+    void MenuEdgeClick();
+    void MenuGrayClick();
+    void MenuSpeiaClick();
+    void MenuNegativeClick();
+    void SettingsMenuClick();
+    void HelpMenuClick();
+    void TutorialMenuClick();
+    void BntAboutClick();
+
+    // Menu enabling when a menu opens (public for tests).
+    void EditMenuPopup();
+    void FileMenuPopup();
+    void PopupMenu1Popup();
+
+  private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildPopups();
+    QAction* AddAction(QWidget* to, const char* name, const QString& text, const QKeySequence& key,
+                       std::function<void()> handler);
+    void Inform(const QString& text);
+    // Runs a command: failures are dropped (out of memory reported) and the view unlocked.
+    void Command(const std::function<void()>& body);
+    bool HasImage() const { return ImageEn && !ImageEn->IsEmpty(); }
+    void ZoomAboutCentre(double zoom);
+    void ApplyZoomRule(qint64 pixelsBefore);
+    void SetEnabledIfDifferent(const char* name, bool enabled);
+    bool ClipboardHasImage() const;
+
+    void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
+    void OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint pos);
+    void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
+    void OnDblClick(QPoint pos);
+    void OnWheel(int delta, Qt::KeyboardModifiers mods);
+    void OnKeyDown(QKeyEvent* event);
+    void OnKeyUp(QKeyEvent* event);
+
+    EditorContext ctx_;
+    std::unique_ptr<TProgramSettings> ownSettings_;
+    TProgramSettings* settings_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QMenu*> menus_;
+    QLabel* statusPanels_[3] = {};
+    QMenuBar* menuBar_ = nullptr; // TBXToolbar1
+    QToolBar* toolBar_ = nullptr; // TBXToolbar2
+};
+
+} // namespace zc

@@ -1,0 +1,258 @@
+// The frame's menu bar, large-button tool bar and context menus: every control by its
+// name, caption and shortcut, wired to the frame's commands.
+#include "app/Guarded.h"
+#include "editor/UimgFrame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zc {
+
+QAction* TimgFrame::AddAction(QWidget* to, const char* name, const QString& text, const QKeySequence& key,
+                              std::function<void()> handler) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(a, &QAction::triggered, this, [h = std::move(handler)] { Guarded(h); });
+    if (to)
+        to->addAction(a);
+    actions_.insert(a->objectName(), a);
+    return a;
+}
+
+void TimgFrame::BuildMenus() {
+    auto* dock = new QWidget(this);
+    dock->setObjectName("MainDock");
+    auto* dockLayout = new QVBoxLayout(dock);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    dockLayout->setSpacing(0);
+    menuBar_ = new QMenuBar(dock);
+    menuBar_->setObjectName("TBXToolbar1");
+    menuBar_->setNativeMenuBar(false);
+    dockLayout->addWidget(menuBar_);
+    static_cast<QVBoxLayout*>(layout())->addWidget(dock);
+
+    auto menu = [&](const char* name, const char* title) {
+        QMenu* m = menuBar_->addMenu(QString::fromUtf8(title));
+        m->setObjectName(QString::fromLatin1(name));
+        menus_.insert(m->objectName(), m);
+        return m;
+    };
+    const auto none = QKeySequence();
+    auto ks = [](const char* k) { return QKeySequence(QString::fromLatin1(k)); };
+
+    QMenu* file = menu("MenuFile", "文件");
+    AddAction(file, "MenuOpen", "打开", ks("Ctrl+O"), [this] { BntOpenClick(); });
+    AddAction(file, "MenuSave", "另存为", ks("Ctrl+S"), [this] { BntSaveClick(nullptr); });
+    AddAction(file, "MenuSaveSelection", "选区另存为", ks("Alt+S"), [this] { SaveSelectiontoFile1Click(); });
+    file->addSeparator();
+    AddAction(file, "MenuEmail", "Email", none, [this] { BntEmailClick(); });
+    AddAction(file, "MenuPrint", "打印", ks("Ctrl+P"), [this] { BntPrintClick(nullptr); });
+    file->addSeparator();
+    AddAction(file, "MenuExit", "关闭", ks("Alt+X"), [this] { MenuExitClick(); });
+    connect(file, &QMenu::aboutToShow, this, [this] { FileMenuPopup(); });
+
+    QMenu* edit = menu("MenuEdit", "编辑");
+    AddAction(edit, "MenuUndo", "撤销", ks("Ctrl+Z"), [this] { MenuUndoClick(); });
+    AddAction(edit, "MenuRedo", "重做", ks("Ctrl+Y"), [this] { MenuRedoClick(); });
+    edit->addSeparator();
+    AddAction(edit, "MenuCut", "剪切", ks("Ctrl+X"), [this] { BntCutClick(); });
+    AddAction(edit, "MenuCopy", "复制", ks("Ctrl+C"), [this] { BntCopyClick(); });
+    AddAction(edit, "MenuPaste", "粘贴", ks("Ctrl+V"), [this] { BntPasteClick(true); });
+    AddAction(edit, "DeleteMenu", "删除", QKeySequence(Qt::Key_Delete), [this] { DeleteMenuClick(); });
+    edit->addSeparator();
+    AddAction(edit, "MenuSelectAll", "选择全部", ks("Ctrl+A"), [this] { MenuSelectAllClick(); });
+    AddAction(edit, "MenuSelectNone", "全部不选", ks("Ctrl+D"), [this] { MenuSelectNoneClick(); });
+    AddAction(edit, "MenuInvertSelection", "反向选择", ks("Ctrl+Shift+I"),
+              [this] { MenuInvertSelectionClick(); });
+    AddAction(edit, "MenuSelectSize", "选择大小", ks("Ctrl+K"), [this] { MenuSelectSizeClick(); });
+    edit->addSeparator();
+    AddAction(edit, "MenuCrop", "裁剪", ks("X"), [this] { BntCropClick(); });
+    AddAction(edit, "MenuRL", "向左旋转", ks("L"), [this] { RotateFlip('L'); });
+    AddAction(edit, "MenuRR", "向右旋转", ks("R"), [this] { RotateFlip('R'); });
+    AddAction(edit, "MenuFH", "水平翻转", ks("H"), [this] { RotateFlip('H'); });
+    AddAction(edit, "MenuFV", "垂直翻转", ks("V"), [this] { RotateFlip('V'); });
+    edit->addSeparator();
+    AddAction(edit, "MenuResize", "调整大小", ks("Ctrl+R"), [this] { MenuResizeClick(); });
+    AddAction(edit, "MenuCanvasSize", "画布大小", ks("Ctrl+U"), [this] { MenuCanvasSizeClick(0); });
+    AddAction(edit, "MenuExpandCanvas", "扩大画布", ks("Ctrl+E"), [this] { MenuCanvasSizeClick(1); });
+    edit->addSeparator();
+    AddAction(edit, "MenuTB", "实行背景透明", ks("Ctrl+T"), [this] { MenuTBClick(); });
+    connect(edit, &QMenu::aboutToShow, this, [this] { EditMenuPopup(); });
+
+    QMenu* paint = menu("MenuPaint", "绘画");
+    AddAction(paint, "MenuDraw", "绘制文本、线条 ...", ks("D"), [this] { MenuDrawClick(); });
+    AddAction(paint, "MenuCapture", "题注", ks("N"), [this] { MenuCaptureClick(); });
+    AddAction(paint, "MenuEdge", "边缘 / 水印", ks("G"), [this] { MenuEdgeClick(); });
+
+    QMenu* effects = menu("MenuEffects", "效果");
+    AddAction(effects, "MenuBGC", "亮度 对比度 灰度", ks("Ctrl+B"), [this] { MenuBGCClick(); });
+    AddAction(effects, "MenuHSL", "色度 饱和度 明度", none, [this] { MenuHSLClick(); });
+    AddAction(effects, "MenuRGB", "RGB 级别", ks("Ctrl+L"), [this] { MenuRGBClick(); });
+    AddAction(effects, "MenuSB", "锐化 / 模糊", ks("Ctrl+Shift+S"), [this] { MenuSBClick(); });
+    effects->addSeparator();
+    AddAction(effects, "MenuGray", "灰度级", none, [this] { MenuGrayClick(); });
+    AddAction(effects, "MenuSpeia", "深褐色", none, [this] { MenuSpeiaClick(); });
+    AddAction(effects, "MenuNegative", "负片", none, [this] { MenuNegativeClick(); });
+
+    QMenu* view = menu("MenuView", "查看");
+    // The + and − keys reach the view itself; the captions only show them.
+    AddAction(view, "TBXItem11", "放大   +", none, [this] { ZoomIn(); });
+    AddAction(view, "TBXItem12", "缩小   -", none, [this] { ZoomOut(); });
+    view->addSeparator();
+    AddAction(view, "MenuActualSize", "实际大小", ks("A"), [this] { ZoomActualSizeClick(); });
+    AddAction(view, "MenuFitToWindow", "适合窗口", ks("B"), [this] { FitToWindowClick(); });
+    view->addSeparator();
+    for (int n = 1; n <= 9; ++n) {
+        const QByteArray name = "Menu" + QByteArray::number(n * 100);
+        AddAction(view, name.constData(), QStringLiteral("%1%").arg(n * 100), QKeySequence(Qt::Key_0 + n),
+                  [this, n] { ZoomFixedClick(n * 100); });
+    }
+
+    QMenu* settings = menu("MenuSettings", "设置");
+    AddAction(settings, "SettingsMenu", "设置", QKeySequence(Qt::Key_F12), [this] { SettingsMenuClick(); });
+
+    QMenu* help = menu("MenuHelp", "帮助");
+    AddAction(help, "HelpMenu", "帮助", QKeySequence(Qt::Key_F1), [this] { HelpMenuClick(); });
+    AddAction(help, "TutorialMenu", "下载教程", none, [this] { TutorialMenuClick(); });
+    AddAction(help, "BntAbout", "关于", none, [this] { BntAboutClick(); });
+}
+
+void TimgFrame::BuildToolbar() {
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName("TBXToolbar2");
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setIconSize(QSize(24, 24));
+    static_cast<QVBoxLayout*>(layout())->addWidget(toolBar_);
+    QStyle* st = style();
+    auto button = [&](const char* name, const char* text, QStyle::StandardPixmap icon,
+                      std::function<void()> h) {
+        QAction* a = AddAction(toolBar_, name, QString::fromUtf8(text), QKeySequence(), std::move(h));
+        a->setIcon(st->standardIcon(icon));
+        return a;
+    };
+    button("BntOpen", "打开", QStyle::SP_DialogOpenButton, [this] { BntOpenClick(); });
+    button("BntSave", "另存为", QStyle::SP_DialogSaveButton, [this] { BntSaveClick(nullptr); });
+    button("BntPrint", "打印", QStyle::SP_FileIcon, [this] { BntPrintClick(nullptr); });
+    button("BntEmail", "Email", QStyle::SP_DriveNetIcon, [this] { BntEmailClick(); });
+    toolBar_->addSeparator();
+    button("BntCopy", "复制", QStyle::SP_FileDialogContentsView, [this] { BntCopyClick(); });
+    button("BntCut", "剪切", QStyle::SP_DialogDiscardButton, [this] { BntCutClick(); });
+    button("BntPaste", "粘贴", QStyle::SP_FileDialogDetailedView, [this] { BntPasteClick(false); });
+    button("BntCrop", "裁剪", QStyle::SP_TitleBarNormalButton, [this] { BntCropClick(); });
+    toolBar_->addSeparator();
+
+    // The selection-mode drop-down: its caption follows the chosen mode.
+    auto* modeMenu = new QMenu(this);
+    modeMenu->setObjectName("SelectModeMenu");
+    const char* const names[4] = {"PanMode", "RectangleMode", "CircleMode", "FreehandMode"};
+    const char* const captions[4] = {"拖动", "矩形", "圆形", "手绘"};
+    for (int m = 0; m < 4; ++m)
+        AddAction(modeMenu, names[m], QString::fromUtf8(captions[m]), QKeySequence(),
+                  [this, m] { SetSelectMode(m); });
+    SelectModeButton = new QToolButton(toolBar_);
+    SelectModeButton->setObjectName("SelectMode");
+    SelectModeButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    SelectModeButton->setIcon(st->standardIcon(QStyle::SP_ArrowRight));
+    SelectModeButton->setPopupMode(QToolButton::InstantPopup);
+    SelectModeButton->setMenu(modeMenu);
+    toolBar_->addWidget(SelectModeButton);
+
+    button("BntZoomIn", "放大", QStyle::SP_ArrowUp, [this] { ZoomIn(); });
+    button("BntZoomOut", "缩小", QStyle::SP_ArrowDown, [this] { ZoomOut(); });
+    button("BntFitToWindow", "适合窗口", QStyle::SP_TitleBarMaxButton, [this] { FitToWindowClick(); });
+    toolBar_->addSeparator();
+    button("BntResize", "调整大小", QStyle::SP_TitleBarShadeButton, [this] { MenuResizeClick(); });
+    button("BntDraw", "绘画", QStyle::SP_DialogApplyButton, [this] { MenuDrawClick(); });
+    button("BntText", "题注", QStyle::SP_FileDialogInfoView, [this] { MenuCaptureClick(); });
+    button("BntEdge", "边缘", QStyle::SP_DesktopIcon, [this] { MenuEdgeClick(); });
+    toolBar_->addSeparator();
+    button("BntClose", "关闭", QStyle::SP_DialogCloseButton, [this] { MenuExitClick(); });
+}
+
+void TimgFrame::BuildPopups() {
+    const auto none = QKeySequence();
+    auto ks = [](const char* k) { return QKeySequence(QString::fromLatin1(k)); };
+    // Items of the context menus show the shortcut of their command; the menu bar's item
+    // is the one that answers it.
+    auto shown = [this](QAction* a, const char* key) {
+        a->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        a->setShortcutVisibleInContextMenu(true);
+        return a;
+    };
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    QMenu* p = PopupMenu1;
+    AddAction(p, "Open1", "打开", none, [this] { BntOpenClick(); });
+    AddAction(p, "PopSave", "另存为", none, [this] { BntSaveClick(nullptr); });
+    AddAction(p, "SaveSelectionAs1", "选区另存为", none, [this] { SaveSelectiontoFile1Click(); });
+    AddAction(p, "PopEmail", "Email", none, [this] { BntEmailClick(); });
+    AddAction(p, "Print1", "打印", none, [this] { BntPrintClick(nullptr); });
+    p->addSeparator();
+    AddAction(p, "PopCopy", "复制", none, [this] { BntCopyClick(); });
+    AddAction(p, "PopCut", "剪切", none, [this] { BntCutClick(); });
+    AddAction(p, "PopPaste", "粘贴", none, [this] { BntPasteClick(false); });
+    AddAction(p, "PopDelete", "删除", none, [this] { DeleteMenuClick(); });
+    AddAction(p, "PopCrop", "裁剪", none, [this] { BntCropClick(); });
+    p->addSeparator();
+    AddAction(p, "RotateLeft1", "向左旋转", none, [this] { RotateFlip('L'); });
+    AddAction(p, "RotateRight1", "向右旋转", none, [this] { RotateFlip('R'); });
+    AddAction(p, "FlipHorizontally1", "水平翻转", none, [this] { RotateFlip('H'); });
+    AddAction(p, "FlipVertically1", "垂直翻转", none, [this] { RotateFlip('V'); });
+    p->addSeparator();
+    AddAction(p, "PopResize", "调整大小", none, [this] { MenuResizeClick(); });
+    AddAction(p, "CanvasSize1", "画布大小", none, [this] { MenuCanvasSizeClick(0); });
+    // These two shortcuts belong to the context menu alone, so the frame answers them too.
+    addAction(
+        AddAction(p, "ExpandCanvas1", "扩大画布", ks("Ctrl+Shift+U"), [this] { MenuCanvasSizeClick(1); }));
+    addAction(AddAction(p, "PopText", "绘画", ks("T"), [this] { MenuCaptureClick(); }));
+    p->addSeparator();
+    QMenu* zoom = p->addMenu(QStringLiteral("缩放"));
+    zoom->setObjectName("ZoomMenu");
+    AddAction(zoom, "ZoomActualSize", "实际大小", none, [this] { ZoomActualSizeClick(); });
+    for (int n = 1; n <= 9; ++n) {
+        const QByteArray name = "Zoom" + QByteArray::number(n * 100);
+        AddAction(zoom, name.constData(), QStringLiteral("%1%").arg(n * 100), none,
+                  [this, n] { ZoomFixedClick(n * 100); });
+    }
+    connect(p, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+
+    SelectionPopUpMenu = new QMenu(this);
+    SelectionPopUpMenu->setObjectName("SelectionPopUpMenu");
+    QMenu* s = SelectionPopUpMenu;
+    shown(AddAction(s, "Crop1", "裁剪", none, [this] { BntCropClick(); }), "X");
+    shown(AddAction(s, "CopytoClip1", "复制", none, [this] { BntCopyClick(); }), "Ctrl+C");
+    shown(AddAction(s, "CuttoClipboard1", "剪切", none, [this] { BntCutClick(); }), "Ctrl+X");
+    shown(AddAction(s, "Paste1", "粘贴", none, [this] { BntPasteClick(false); }), "Ctrl+V");
+    shown(AddAction(s, "Delete1", "删除", none, [this] { DeleteMenuClick(); }), "Del");
+    s->addSeparator();
+    shown(
+        AddAction(s, "SaveSelectiontoFile1", "选区另存为...", none, [this] { SaveSelectiontoFile1Click(); }),
+        "Alt+S");
+    AddAction(s, "Print2", "打印", none, [this] { BntPrintClick(nullptr); });
+    s->addSeparator();
+    AddAction(s, "ClearSelection1", "取消选择", none, [this] { MenuSelectNoneClick(); });
+    shown(AddAction(s, "InvertSelection1", "反向选择", none, [this] { MenuInvertSelectionClick(); }),
+          "Ctrl+Shift+I");
+    shown(AddAction(s, "SelectionSize1", "选择大小", none, [this] { MenuSelectSizeClick(); }), "Ctrl+K");
+    AddAction(s, "ZoomIn2", "缩放选区", none, [this] { ZoomToSelectionClick(); });
+    s->addSeparator();
+    AddAction(s, "BrightnessContrastGamma1", "亮度 对比度 灰度", none, [this] { MenuBGCClick(); });
+    AddAction(s, "HueSaturationLightness1", "色度 饱和度 明度", none, [this] { MenuHSLClick(); });
+    AddAction(s, "RGBLevel1", "RGB 级别", none, [this] { MenuRGBClick(); });
+    AddAction(s, "SharpenBlur1", "锐化 / 模糊", none, [this] { MenuSBClick(); });
+    AddAction(s, "GrayScale1", "灰度级", none, [this] { MenuGrayClick(); });
+    AddAction(s, "Sepia1", "深褐色", none, [this] { MenuSpeiaClick(); });
+    AddAction(s, "Negative1", "负片", none, [this] { MenuNegativeClick(); });
+}
+
+} // namespace zc

@@ -1,0 +1,62 @@
+#pragma once
+// A frame or editor window with fixed screens, its own settings, a private clipboard and
+// message boxes that record instead of blocking.
+#include "editor/EditorContext.h"
+
+#include <QMessageBox>
+#include <QStringList>
+
+#include <deque>
+
+struct EditorTestContext {
+    zc::TProgramSettings settings;
+    QStringList informed;
+    QStringList asked;
+    std::deque<QMessageBox::StandardButton> answers;
+    QImage clipboard;
+    bool shapedCleared = false;
+    QByteArray dropped;
+    QString droppedPath;
+    QRect primary{0, 0, 1920, 1080};
+    QRect panelMonitor{0, 0, 1920, 1080};
+    QList<QRect> monitors{QRect(0, 0, 1920, 1080)};
+
+    EditorTestContext() { settings.Maximized = false; }
+
+    zc::EditorContext Make() {
+        zc::EditorContext c;
+        c.Settings = &settings;
+        c.PrimaryScreen = [this] { return primary; };
+        c.PanelMonitor = [this] { return panelMonitor; };
+        c.VirtualDesktop = [this] {
+            QRect r;
+            for (const QRect& m : monitors)
+                r |= m;
+            return r;
+        };
+        c.MonitorAt = [this](QPoint p) {
+            for (const QRect& m : monitors)
+                if (m.contains(p))
+                    return m;
+            return monitors.front();
+        };
+        c.LoadCursors = [] {};
+        c.ClipboardHasImage = [this] { return !clipboard.isNull(); };
+        c.ClipboardImage = [this] { return clipboard; };
+        c.SetClipboardImage = [this](const QImage& img) { clipboard = img; };
+        c.Inform = [this](const QString& t) { informed << t; };
+        c.AskYesNoCancel = [this](const QString& t) {
+            asked << t;
+            if (answers.empty())
+                return QMessageBox::Cancel;
+            const auto a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        c.ClearCaptureShaped = [this] { shapedCleared = true; };
+        c.DroppedFileData = [this](const QString& path) -> const QByteArray* {
+            return path == droppedPath ? &dropped : nullptr;
+        };
+        return c;
+    }
+};
