@@ -1,11 +1,16 @@
-// zc-imgop IN OP OUT — reads a PPM or PNG, applies one named image operation and writes
-// the result (format from OUT's extension), so whole-process timings can be set beside
-// `vips` and ImageMagick. `zc-imgop --list` prints the operations.
+// zc-imgop IN OP OUT [QUALITY] — reads any image our codecs read (format from the
+// content), applies one named image operation and writes the result through our writers
+// (format from OUT's extension; QUALITY is the JPEG quality, 90 by default), so
+// whole-process timings can be set beside `vips`, `cjpeg` and ImageMagick.
+// `zc-imgop --list` prints the operations.
+#include "platform/codecs/ImageCodecs.h"
+
 #include <QImage>
 #include <QString>
 #include <QTransform>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,8 +44,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", name.c_str());
         return 0;
     }
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: zc-imgop IN OP OUT   (zc-imgop --list)\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: zc-imgop IN OP OUT [QUALITY]   (zc-imgop --list)\n");
         return 2;
     }
     const auto it = Operations().find(argv[2]);
@@ -48,14 +53,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zc-imgop: unknown operation '%s'\n", argv[2]);
         return 2;
     }
-    QImage in(QString::fromLocal8Bit(argv[1]));
+    namespace codecs = zc::codecs;
+    codecs::ImageParams params;
+    QString error;
+    const QImage in = codecs::ReadImage(QString::fromLocal8Bit(argv[1]), &params, &error);
     if (in.isNull()) {
-        std::fprintf(stderr, "zc-imgop: cannot read '%s'\n", argv[1]);
+        std::fprintf(stderr, "zc-imgop: cannot read '%s': %s\n", argv[1], qPrintable(error));
         return 1;
     }
+    const QString outPath = QString::fromLocal8Bit(argv[3]);
+    const codecs::FileType type = codecs::WriteTypeForExtension(outPath);
+    if (type == codecs::FileType::Unknown) {
+        std::fprintf(stderr, "zc-imgop: no writer for '%s'\n", argv[3]);
+        return 2;
+    }
+    params.jpegQuality = argc == 5 ? std::atoi(argv[4]) : 90;
+    params.samplesPerPixel = 3; // true colour wherever the writer offers a choice
+    params.bitsPerSample = 8;
     const QImage out = it->second(in);
-    if (!out.save(QString::fromLocal8Bit(argv[3]))) {
-        std::fprintf(stderr, "zc-imgop: cannot write '%s'\n", argv[3]);
+    if (!codecs::WriteImage(out, outPath, type, params, &error)) {
+        std::fprintf(stderr, "zc-imgop: cannot write '%s': %s\n", argv[3], qPrintable(error));
         return 1;
     }
     return 0;

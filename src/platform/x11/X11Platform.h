@@ -1,11 +1,18 @@
 #pragma once
+// The X11 implementation, over the xcb connection Qt already holds (one connection, no
+// Xlib): whole-bitmap grabs composed by the server (Render) straight into shared-memory
+// pixmaps that become the images, rectangle copies through MIT-SHM GetImage with a plain
+// GetImage fallback (or when ZC_NO_SHM is set, for comparison), the pointer through
+// XFixes, synthetic input through XTest, window shapes through the Shape extension.
+// Monitors come from QScreen (RandR monitors), in device pixels.
 #include "platform/PlatformApi.h"
 
 #include <memory>
 
 namespace zc::platform {
 
-// The X11 implementation, over the xcb connection Qt already holds.
+struct X11Impl;
+
 class X11Platform final : public IPlatform {
 public:
     // Null when Qt does not run on xcb.
@@ -14,13 +21,46 @@ public:
 
     QString Name() const override { return QStringLiteral("x11"); }
     Capabilities Caps() const override;
-    bool SetWindowClass(QWindow* window, const QByteArray& instanceName, const QByteArray& className) override;
+    bool SetWindowClass(QWindow* window, const QByteArray& instanceName,
+                        const QByteArray& className) override;
     bool ForceForegroundWindow(QWindow* window) override;
+    void SetOverlayWindow(QWindow* window, bool isOverlay) override;
+    bool GrabKeyboard(QWindow* window) override;
+    void UngrabKeyboard() override;
+
+    QList<QRect> Monitors() const override;
+    QRect DesktopRect() const override;
+    bool CopyScreen(const QRect& source, QImage& target, QPoint at) override;
+    bool GrabScreenImage(const QRect& source, QImage& image) override;
+
+    std::optional<QPoint> PointerPosition() override;
+    std::optional<PointerImage> ReadPointer() override;
+
+    WindowId WindowAtPoint(QPoint screen) override;
+    WindowId TopLevelWindow(WindowId window) override;
+    std::optional<QRect> WindowRect(WindowId window) override;
+    std::optional<QList<QRect>> WindowShape(WindowId window) override;
+    bool IsWindowMaximised(WindowId window) override;
+    bool WindowHasCaption(WindowId window) override;
+    bool WindowHasScrollBars(WindowId) override { return false; }
+    QString WindowCaption(WindowId window) override;
+    WindowId ForegroundWindow() override;
+    bool SetForegroundWindow(WindowId window) override;
+    WindowId NativeId(const QWindow* window) const override;
+
+    bool MovePointer(QPoint screen) override;
+    bool PressButton(MouseButton button, bool down) override;
+    bool Wheel(int steps, Qt::Orientation orientation) override;
+    bool ConfinePointer(const QRect& screen) override;
+    void ReleasePointer() override;
+    void Sync() override;
+
+    // Drops the kept shared-memory segment (it is made again on the next copy).
+    void ReleaseSharedMemory();
 
 private:
-    struct Impl;
-    explicit X11Platform(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> d;
+    explicit X11Platform(std::unique_ptr<X11Impl> impl);
+    std::unique_ptr<X11Impl> d;
 };
 
 } // namespace zc::platform

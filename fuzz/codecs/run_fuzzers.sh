@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# run_fuzzers.sh BUILD SECONDS [reader...] — runs the codec fuzz targets one after the
+# other (the machine is shared), each for SECONDS, on seeds from make_seeds.sh. Prints
+# each target's executions and keeps crashes in BUILD/fuzz-codecs-work/<reader>/.
+set -uo pipefail
+build=${1:?usage: run_fuzzers.sh BUILD SECONDS [reader...]}
+seconds=${2:?}
+shift 2
+readers=("$@")
+[ ${#readers[@]} -eq 0 ] && readers=(bmp ico gif jpeg jp2 pcx png pnm psd tga tiff any exif)
+here=$(cd "$(dirname "$0")" && pwd)
+work="$build/fuzz-codecs-work"
+[ -d "$work/seeds" ] || "$here/make_seeds.sh" "$work/seeds"
+for r in "${readers[@]}"; do
+  mkdir -p "$work/$r/corpus" "$work/$r/artifacts"
+  log="$work/$r/log.txt"
+  "$build/fuzz/codecs/fuzz_codec_$r" "$work/$r/corpus" "$work/seeds/$r" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -timeout=10 -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$work/$r/artifacts/" >"$log" 2>&1
+  rc=$?
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+  echo "$r: exit $rc, ${runs:-?} executions, $(ls "$work/$r/artifacts" | wc -l) artifacts"
+done

@@ -1,0 +1,125 @@
+#include "capture/UFormActivation.h"
+
+#include "platform/PlatformApi.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+namespace zc {
+
+namespace {
+
+// Swallows pointer events while it is installed on the application.
+class MouseEater final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// Hides the pointer for the life of the object (on every way out).
+struct BlankPointer {
+    BlankPointer() { QGuiApplication::setOverrideCursor(Qt::BlankCursor); }
+    ~BlankPointer() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void FlushMouseMessages() {
+    try {
+        if (!QCoreApplication::instance())
+            return;
+        MouseEater eater;
+        QCoreApplication::instance()->installEventFilter(&eater);
+        // Events already read from the display and those still in its queue.
+        platform::Platform().Sync();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::instance()->removeEventFilter(&eater);
+    } catch (...) {
+    }
+}
+
+bool ActivateFormByClick(QWidget* form, bool atScreenOrigin) {
+    try {
+        if (!form || !form->windowHandle())
+            return false;
+        BlankPointer blank;
+        platform::IPlatform& pf = platform::Platform();
+        const QRect g = form->frameGeometry();
+        const qreal dpr = form->devicePixelRatioF();
+        const QPoint target = atScreenOrigin ? QPoint(0, 0)
+                                             : QPoint(int((g.left() + g.width() - 1) * dpr),
+                                                      int((g.top() + g.height() - 1) * dpr));
+        const platform::WindowId self = pf.NativeId(form->windowHandle());
+        auto reached = [&] {
+            const platform::WindowId hit = pf.WindowAtPoint(target);
+            return hit != 0 && (hit == self || pf.TopLevelWindow(hit) == self);
+        };
+        QThread::msleep(100);
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::processEvents();
+        while (!reached() && timer.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        if (!reached())
+            return false;
+        form->activateWindow();
+        pf.ForceForegroundWindow(form->windowHandle());
+        if (atScreenOrigin)
+            pf.GrabKeyboard(form->windowHandle());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        FlushMouseMessages();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void ActivateViaCornerForm() {
+    try {
+        const QList<QRect> monitors = platform::Platform().Monitors();
+        QRect first = monitors.isEmpty() ? QRect() : monitors.first();
+        if (first.isEmpty() && QGuiApplication::primaryScreen())
+            first = QGuiApplication::primaryScreen()->geometry();
+        auto corner =
+            std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        corner->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        corner->setGeometry(first.left() + first.width() - 2, first.top() + first.height() - 2, 2, 2);
+        corner->show();
+        corner->raise();
+        ActivateFormByClick(corner.get(), false);
+        corner->hide();
+    } catch (...) {
+    }
+}
+
+void SimulateLeftClick() {
+    try {
+        platform::IPlatform& pf = platform::Platform();
+        pf.PressButton(platform::MouseButton::Left, true);
+        pf.PressButton(platform::MouseButton::Left, false);
+        pf.Sync();
+    } catch (...) {
+    }
+}
+
+} // namespace zc

@@ -1,0 +1,80 @@
+#pragma once
+// The base of every full-screen capture overlay: a borderless, top-most window over the
+// whole virtual desktop that shows a still image of it 1:1 and lets the user pick
+// something on it. Derived overlays fill in the picking; this class holds the protocol:
+//
+//  - the frozen image is painted without erasing anything first;
+//  - until the form has been activated (`Active`), pointer events are swallowed, so the
+//    click or release that brought it up does nothing;
+//  - on activation the 70 × 70 block under the pointer drawn into the frozen image is
+//    painted again, pending pointer events are dropped, and the pointer-move handling runs
+//    once at the pointer's position, so feedback shows before the first move;
+//  - Esc, and releasing any button other than the left one, close it without a result.
+//
+// Caller side: create the form, Run() it (it grabs the desktop into FrozenScreen, drops
+// pending pointer events when asked, and shows the form modally), then take the result.
+#include "capture/UScreenGrab.h"
+
+#include <QDialog>
+#include <QImage>
+
+namespace zc {
+
+class TFrozenScreenForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrozenScreenForm(QWidget* parent = nullptr);
+    ~TFrozenScreenForm() override;
+
+    QImage FrozenScreen;
+    bool Active = false;
+    // Whether the grab drew the pointer (the panel's DisplayMouseCursor; set by Run).
+    bool DisplayMouseCursor = false;
+    // Where the grab drew the pointer (copied from the grabber by Run).
+    int CursorDrawX = 0;
+    int CursorDrawY = 0;
+
+    // Grabs the desktop (with the pointer when withCursor: the panel's DisplayMouseCursor,
+    // false for the scrolling capture), drops pending pointer events
+    // when flushMouse, shows the form modally; true when it closed with a result.
+    bool Run(TScreenGrab& grab, bool withCursor, bool flushMouse);
+    bool HasResult() const { return hasResult_; }
+    // Takes the result over (null when there is none).
+    QImage TakeResult();
+
+protected:
+    // Hooks for the overlays; pointer positions are client (= desktop-relative) coordinates.
+    virtual void OverlayMouseMove(QPoint) {}
+    virtual void OverlayMousePress(QMouseEvent*) {}
+    // Left-button releases only; other buttons close the form.
+    virtual void OverlayLeftRelease(QMouseEvent*) {}
+    virtual void OverlayKeyPress(QKeyEvent*) {}
+    // The scrolling capture keeps the pointer block as it is.
+    virtual bool RepaintPointerOnActivation() const { return true; }
+    // The window capture drops pointer events before the first move, the others after it.
+    virtual bool FlushBeforeFirstMove() const { return false; }
+    // Called once, after activation (Active is set).
+    virtual void OverlayActivated() {}
+
+    // Ends the form with this image as its result.
+    void CloseWithResult(QImage result);
+    void CloseWithoutResult();
+
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Activate();
+    bool hasResult_ = false;
+    bool activationQueued_ = false;
+    QImage result_;
+};
+
+} // namespace zc

@@ -1,0 +1,344 @@
+// JPEG 2000 through OpenJPEG: ".jp2" files and raw ".j2k" code streams. Writing is
+// lossless (reversible 5/3 wavelet), so a saved screenshot reads back unchanged. The
+// resolution lives in a "res " box that OpenJPEG neither reads nor writes; we do it here.
+#include "CodecInternal.h"
+
+#include <openjpeg.h>
+
+#include <cmath>
+#include <memory>
+
+namespace zc::codecs::detail {
+
+namespace {
+
+constexpr double kInchPerMetre = 0.0254;
+
+struct ReadBuffer {
+    const uint8_t* d;
+    size_t n;
+    size_t pos;
+};
+
+OPJ_SIZE_T ReadFn(void* out, OPJ_SIZE_T nb, void* user) {
+    auto* b = static_cast<ReadBuffer*>(user);
+    if (b->pos >= b->n)
+        return OPJ_SIZE_T(-1);
+    const size_t k = std::min<size_t>(nb, b->n - b->pos);
+    std::memcpy(out, b->d + b->pos, k);
+    b->pos += k;
+    return k;
+}
+
+OPJ_OFF_T ReadSkipFn(OPJ_OFF_T nb, void* user) {
+    auto* b = static_cast<ReadBuffer*>(user);
+    if (nb < 0 && size_t(-nb) > b->pos)
+        return -1;
+    const size_t target = nb < 0 ? b->pos - size_t(-nb) : std::min(b->n, b->pos + size_t(nb));
+    const OPJ_OFF_T moved = OPJ_OFF_T(target) - OPJ_OFF_T(b->pos);
+    b->pos = target;
+    return moved;
+}
+
+OPJ_BOOL ReadSeekFn(OPJ_OFF_T pos, void* user) {
+    auto* b = static_cast<ReadBuffer*>(user);
+    if (pos < 0 || size_t(pos) > b->n)
+        return OPJ_FALSE;
+    b->pos = size_t(pos);
+    return OPJ_TRUE;
+}
+
+struct WriteBuffer {
+    QByteArray data;
+    size_t pos = 0;
+};
+
+OPJ_SIZE_T WriteFn(void* in, OPJ_SIZE_T nb, void* user) {
+    auto* b = static_cast<WriteBuffer*>(user);
+    if (b->pos + nb > size_t(b->data.size()))
+        b->data.resize(qsizetype(b->pos + nb));
+    std::memcpy(b->data.data() + b->pos, in, nb);
+    b->pos += nb;
+    return nb;
+}
+
+OPJ_OFF_T WriteSkipFn(OPJ_OFF_T nb, void* user) {
+    auto* b = static_cast<WriteBuffer*>(user);
+    if (nb < 0 && size_t(-nb) > b->pos)
+        return -1;
+    b->pos = nb < 0 ? b->pos - size_t(-nb) : b->pos + size_t(nb);
+    return nb;
+}
+
+OPJ_BOOL WriteSeekFn(OPJ_OFF_T pos, void* user) {
+    if (pos < 0)
+        return OPJ_FALSE;
+    static_cast<WriteBuffer*>(user)->pos = size_t(pos);
+    return OPJ_TRUE;
+}
+
+void Quiet(const char*, void*) {}
+void KeepMessage(const char* msg, void* user) {
+    auto* text = static_cast<QString*>(user);
+    if (text->isEmpty())
+        *text = QString::fromLatin1(msg).trimmed();
+}
+
+struct Codec {
+    opj_codec_t* codec = nullptr;
+    opj_stream_t* stream = nullptr;
+    opj_image_t* image = nullptr;
+    ~Codec() {
+        if (stream)
+            opj_stream_destroy(stream);
+        if (codec)
+            opj_destroy_codec(codec);
+        if (image)
+            opj_image_destroy(image);
+    }
+};
+
+// Walks the boxes in [at, end) for one of type `type`; returns its payload range.
+bool FindBox(const uint8_t* d, size_t at, size_t end, const char* type, size_t* begin, size_t* stop) {
+    while (at + 8 <= end) {
+        uint64_t len =
+            uint64_t(d[at]) << 24 | uint64_t(d[at + 1]) << 16 | uint64_t(d[at + 2]) << 8 | d[at + 3];
+        size_t header = 8;
+        if (len == 1) {
+            if (at + 16 > end)
+                return false;
+            len = 0;
+            for (int i = 0; i < 8; ++i)
+                len = len << 8 | d[at + 8 + i];
+            header = 16;
+        } else if (len == 0) {
+            len = end - at;
+        }
+        if (len < header || len > end - at)
+            return false;
+        if (std::memcmp(d + at + 4, type, 4) == 0) {
+            *begin = at + header;
+            *stop = at + size_t(len);
+            return true;
+        }
+        at += size_t(len);
+    }
+    return false;
+}
+
+void ReadResolution(const uint8_t* d, size_t n, ImageParams* p) {
+    size_t b = 0, e = 0, rb = 0, re = 0, cb = 0, ce = 0;
+    if (!FindBox(d, 0, n, "jp2h", &b, &e) || !FindBox(d, b, e, "res ", &rb, &re))
+        return;
+    if (!FindBox(d, rb, re, "resd", &cb, &ce) && !FindBox(d, rb, re, "resc", &cb, &ce))
+        return;
+    if (ce - cb < 10)
+        return;
+    const uint8_t* r = d + cb;
+    auto value = [](int num, int den, int exp) {
+        return den ? num / double(den) * std::pow(10.0, exp) : 0.0;
+    };
+    const double vr = value(r[0] << 8 | r[1], r[2] << 8 | r[3], int8_t(r[8]));
+    const double hr = value(r[4] << 8 | r[5], r[6] << 8 | r[7], int8_t(r[9]));
+    p->dpiX = std::round(hr * kInchPerMetre);
+    p->dpiY = std::round(vr * kInchPerMetre);
+}
+
+// Adds a "res " box with the capture resolution at the end of the "jp2h" box.
+void AddResolution(QByteArray& file, double dpiX, double dpiY) {
+    size_t b = 0, e = 0;
+    const uint8_t* d = reinterpret_cast<const uint8_t*>(file.constData());
+    if (dpiX <= 0 || dpiY <= 0 || !FindBox(d, 0, size_t(file.size()), "jp2h", &b, &e) ||
+        std::memcmp(d + b - 4, "jp2h", 4) != 0) // our encoder writes short box headers
+        return;
+    auto fraction = [](double dpi, uint8_t* out, int8_t* exp) {
+        double ppm = dpi / kInchPerMetre;
+        int den = 1;
+        *exp = 0;
+        while (ppm > 65535)
+            ppm /= 10, ++*exp;
+        while (den < 10000 && ppm * den * 10 <= 65535)
+            den *= 10;
+        const int num = int(std::lround(ppm * den));
+        out[0] = uint8_t(num >> 8), out[1] = uint8_t(num), out[2] = uint8_t(den >> 8), out[3] = uint8_t(den);
+    };
+    uint8_t resc[26] = {0, 0, 0, 26, 'r', 'e', 's', ' ', 0, 0, 0, 18, 'r', 'e', 's', 'c'};
+    int8_t ve = 0, he = 0;
+    fraction(dpiY, resc + 16, &ve);
+    fraction(dpiX, resc + 20, &he);
+    resc[24] = uint8_t(ve), resc[25] = uint8_t(he);
+    const size_t boxStart = b - 8;
+    const uint32_t newLen = uint32_t(e - boxStart + sizeof resc);
+    file.insert(qsizetype(e), reinterpret_cast<const char*>(resc), sizeof resc);
+    file[qsizetype(boxStart)] = char(newLen >> 24);
+    file[qsizetype(boxStart + 1)] = char(newLen >> 16);
+    file[qsizetype(boxStart + 2)] = char(newLen >> 8);
+    file[qsizetype(boxStart + 3)] = char(newLen);
+}
+
+int Sample(const opj_image_comp_t& c, int x, int y, int w, int h) {
+    const int cx = std::min<int>(int(qint64(x) * c.w / w), int(c.w) - 1);
+    const int cy = std::min<int>(int(qint64(y) * c.h / h), int(c.h) - 1);
+    int v = c.data[size_t(cy) * c.w + size_t(cx)];
+    if (c.sgnd)
+        v += 1 << (c.prec - 1);
+    if (c.prec > 8)
+        v >>= c.prec - 8;
+    else if (c.prec < 8)
+        v = v * 255 / ((1 << c.prec) - 1);
+    return std::clamp(v, 0, 255);
+}
+
+} // namespace
+
+QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
+    const bool file = r.size() >= 12 && std::memcmp(r.data(), "\0\0\0\x0CjP  ", 8) == 0;
+    ReadBuffer buf{r.data(), r.size(), 0};
+    Codec c;
+    QString message;
+    c.codec = opj_create_decompress(file ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    c.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    if (!c.codec || !c.stream) {
+        Fail(e, QStringLiteral("JPEG 2000: out of memory"));
+        return {};
+    }
+    opj_set_error_handler(c.codec, KeepMessage, &message);
+    opj_set_warning_handler(c.codec, Quiet, nullptr);
+    opj_set_info_handler(c.codec, Quiet, nullptr);
+    opj_stream_set_user_data(c.stream, &buf, nullptr);
+    opj_stream_set_user_data_length(c.stream, r.size());
+    opj_stream_set_read_function(c.stream, ReadFn);
+    opj_stream_set_skip_function(c.stream, ReadSkipFn);
+    opj_stream_set_seek_function(c.stream, ReadSeekFn);
+    opj_dparameters_t params;
+    opj_set_default_decoder_parameters(&params);
+    if (!opj_setup_decoder(c.codec, &params) || !opj_read_header(c.stream, c.codec, &c.image) || !c.image) {
+        Fail(e, QStringLiteral("JPEG 2000: %1").arg(message));
+        return {};
+    }
+    const opj_image_t* im = c.image;
+    const qint64 w = qint64(im->x1) - im->x0, h = qint64(im->y1) - im->y0;
+    // OpenJPEG keeps 32 bits per sample of every component: count components as pixels.
+    if (im->numcomps == 0 || im->numcomps > 4 || !CheckSize(w, h * im->numcomps, r.size(), 0, 0, e)) {
+        if (e && e->isEmpty())
+            Fail(e, QStringLiteral("JPEG 2000: %1 components not supported").arg(im->numcomps));
+        return {};
+    }
+    if (!opj_decode(c.codec, c.stream, c.image) || !opj_end_decompress(c.codec, c.stream)) {
+        Fail(e, QStringLiteral("JPEG 2000: %1")
+                    .arg(message.isEmpty() ? QStringLiteral("decoding failed") : message));
+        return {};
+    }
+    const int n = int(im->numcomps);
+    for (int i = 0; i < n; ++i) {
+        const opj_image_comp_t& comp = im->comps[i];
+        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec == 0 || comp.prec > 31 || comp.w > w ||
+            comp.h > h) {
+            Fail(e, QStringLiteral("JPEG 2000: component %1 invalid").arg(i));
+            return {};
+        }
+    }
+    const bool colour = n >= 3;
+    const bool alpha = n == 2 || n == 4;
+    const bool ycc = colour && im->color_space == OPJ_CLRSPC_SYCC;
+    QImage image = NewImage(int(w), int(h), alpha, e);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < int(h); ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < int(w); ++x) {
+            int R = Sample(im->comps[0], x, y, int(w), int(h)), G = R, B = R;
+            if (colour) {
+                G = Sample(im->comps[1], x, y, int(w), int(h));
+                B = Sample(im->comps[2], x, y, int(w), int(h));
+                if (ycc) {
+                    const double Y = R, Cb = G - 128.0, Cr = B - 128.0;
+                    R = std::clamp(int(std::lround(Y + 1.402 * Cr)), 0, 255);
+                    G = std::clamp(int(std::lround(Y - 0.344136 * Cb - 0.714136 * Cr)), 0, 255);
+                    B = std::clamp(int(std::lround(Y + 1.772 * Cb)), 0, 255);
+                }
+            }
+            const int A = alpha ? Sample(im->comps[n - 1], x, y, int(w), int(h)) : 255;
+            out[x] = qRgba(R, G, B, A);
+        }
+    }
+    if (p) {
+        p->formatName = file ? QStringLiteral("JP2") : QStringLiteral("J2K");
+        p->bitsPerSample = int(im->comps[0].prec);
+        p->samplesPerPixel = n;
+        if (file)
+            ReadResolution(r.data(), r.size(), p);
+    }
+    return image;
+}
+
+bool WriteJp2(const QImage& im, const ImageParams& p, bool codeStream, QByteArray* out, QString* e) {
+    const bool alpha = HasTransparency(im);
+    const QImage src = im.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int w = src.width(), h = src.height(), n = alpha ? 4 : 3;
+    opj_image_cmptparm_t parms[4] = {};
+    for (int i = 0; i < n; ++i) {
+        parms[i].dx = parms[i].dy = 1;
+        parms[i].w = OPJ_UINT32(w);
+        parms[i].h = OPJ_UINT32(h);
+        parms[i].prec = 8;
+        parms[i].sgnd = 0;
+    }
+    Codec c;
+    QString message;
+    c.image = opj_image_create(OPJ_UINT32(n), parms, OPJ_CLRSPC_SRGB);
+    if (!c.image) {
+        Fail(e, QStringLiteral("JPEG 2000: out of memory"));
+        return false;
+    }
+    c.image->x0 = c.image->y0 = 0;
+    c.image->x1 = OPJ_UINT32(w);
+    c.image->y1 = OPJ_UINT32(h);
+    if (alpha)
+        c.image->comps[3].alpha = 1;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        const size_t o = size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            c.image->comps[0].data[o + x] = qRed(row[x]);
+            c.image->comps[1].data[o + x] = qGreen(row[x]);
+            c.image->comps[2].data[o + x] = qBlue(row[x]);
+            if (alpha)
+                c.image->comps[3].data[o + x] = qAlpha(row[x]);
+        }
+    }
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.tcp_numlayers = 1;
+    params.tcp_rates[0] = 0; // lossless
+    params.cp_disto_alloc = 1;
+    params.tcp_mct = 1;
+    while (params.numresolution > 1 && (1 << (params.numresolution - 1)) > std::min(w, h))
+        --params.numresolution;
+    c.codec = opj_create_compress(codeStream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+    c.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+    WriteBuffer buf;
+    if (!c.codec || !c.stream) {
+        Fail(e, QStringLiteral("JPEG 2000: out of memory"));
+        return false;
+    }
+    opj_set_error_handler(c.codec, KeepMessage, &message);
+    opj_set_warning_handler(c.codec, Quiet, nullptr);
+    opj_set_info_handler(c.codec, Quiet, nullptr);
+    opj_stream_set_user_data(c.stream, &buf, nullptr);
+    opj_stream_set_write_function(c.stream, WriteFn);
+    opj_stream_set_skip_function(c.stream, WriteSkipFn);
+    opj_stream_set_seek_function(c.stream, WriteSeekFn);
+    if (!opj_setup_encoder(c.codec, &params, c.image) || !opj_start_compress(c.codec, c.image, c.stream) ||
+        !opj_encode(c.codec, c.stream) || !opj_end_compress(c.codec, c.stream)) {
+        Fail(e, QStringLiteral("JPEG 2000: %1")
+                    .arg(message.isEmpty() ? QStringLiteral("encoding failed") : message));
+        return false;
+    }
+    *out = std::move(buf.data);
+    if (!codeStream)
+        AddResolution(*out, p.dpiX, p.dpiY);
+    return true;
+}
+
+} // namespace zc::codecs::detail

@@ -1,0 +1,358 @@
+// PNG: reading through libpng; writing with libpng's row-filter choice and libdeflate
+// (level 6), which compresses a screenshot several times faster than zlib at the same size.
+#include "CodecInternal.h"
+
+#include <libdeflate.h>
+#include <png.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <memory>
+
+namespace zc::codecs::detail {
+
+namespace {
+
+constexpr double kInchPerMetre = 0.0254;
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    char message[128];
+};
+
+void ReadCallback(png_structp png, png_bytep out, png_size_t n) {
+    auto* s = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > s->size - s->pos)
+        png_error(png, "PNG data truncated");
+    std::memcpy(out, s->data + s->pos, n);
+    s->pos += n;
+}
+
+void ErrorCallback(png_structp png, png_const_charp msg) {
+    auto* s = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(s->message, sizeof s->message, "%s", msg);
+    png_longjmp(png, 1);
+}
+
+void WarningCallback(png_structp, png_const_charp) {}
+
+struct PngRead {
+    PngSource src;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QImage image;
+    std::vector<png_bytep> rows;
+    ~PngRead() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Everything that must survive the longjmp lives in `st`, outside this frame's registers.
+bool DecodePng(PngRead* st, ImageParams* p, QString* e) {
+    if (setjmp(png_jmpbuf(st->png))) {
+        Fail(e, QStringLiteral("PNG: %1").arg(QString::fromLatin1(st->src.message)));
+        return false;
+    }
+    png_set_read_fn(st->png, &st->src, ReadCallback);
+    png_read_info(st->png, st->info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(st->png, st->info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    const int channels = png_get_channels(st->png, st->info);
+    // Deflate turns one byte into at most 1032.
+    if (!CheckSize(w, h, st->src.size, std::max(1.0, channels * depth / 8.0), 1032.0, e))
+        return false;
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(st->png, st->info, PNG_INFO_tRNS);
+    png_set_expand(st->png);
+    png_set_strip_16(st->png);
+    png_set_gray_to_rgb(st->png);
+    png_set_bgr(st->png);
+    if (!alpha)
+        png_set_filler(st->png, 0xFF, PNG_FILLER_AFTER);
+    if (interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(st->png);
+    png_read_update_info(st->png, st->info);
+    st->image = NewImage(int(w), int(h), alpha, e);
+    if (st->image.isNull())
+        return false;
+    st->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        st->rows[y] = st->image.scanLine(int(y));
+    png_read_image(st->png, st->rows.data());
+    png_read_end(st->png, nullptr);
+    if (p) {
+        p->formatName = QStringLiteral("PNG");
+        p->bitsPerSample = depth;
+        p->samplesPerPixel = channels;
+        png_uint_32 xppm = 0, yppm = 0;
+        int unit = 0;
+        if (png_get_pHYs(st->png, st->info, &xppm, &yppm, &unit) && unit == PNG_RESOLUTION_METER) {
+            p->dpiX = std::round(xppm * kInchPerMetre);
+            p->dpiY = std::round(yppm * kInchPerMetre);
+        }
+    }
+    return true;
+}
+
+void AppendChunk(QByteArray& out, const char* type, const uint8_t* data, size_t n) {
+    WriteBE32(out, uint32_t(n));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    if (n)
+        out.append(reinterpret_cast<const char*>(data), qsizetype(n));
+    const uint32_t crc =
+        libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out.constData()) + start, n + 4);
+    WriteBE32(out, crc);
+}
+
+// Row filters, chosen per row by the least sum of absolute (signed) bytes, as libpng
+// does when every filter is allowed. Encoding has no serial dependency, so SSE2 takes
+// 16 bytes at a time; the result is byte for byte that of the scalar definition.
+inline uint8_t PaethB(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return uint8_t((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
+}
+inline uint32_t Cost(uint8_t v) {
+    return v < 128 ? v : 256u - v;
+}
+inline uint8_t ScalarFilter(int f, int x, int a, int b, int c) {
+    switch (f) {
+    case 0:
+        return uint8_t(x);
+    case 1:
+        return uint8_t(x - a);
+    case 2:
+        return uint8_t(x - b);
+    case 3:
+        return uint8_t(x - ((a + b) >> 1));
+    default:
+        return uint8_t(x - PaethB(a, b, c));
+    }
+}
+
+#ifdef __SSE2__
+inline __m128i Abs16(__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+inline __m128i Paeth16(__m128i a, __m128i b, __m128i c) {
+    const __m128i pa = Abs16(_mm_sub_epi16(b, c)), pb = Abs16(_mm_sub_epi16(a, c));
+    const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+    const __m128i ones = _mm_set1_epi16(-1);
+    const __m128i useA =
+        _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), ones);
+    const __m128i useB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), ones);
+    const __m128i bc = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
+    return _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bc));
+}
+inline __m128i Paeth8(__m128i a, __m128i b, __m128i c) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i lo = Paeth16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z));
+    const __m128i hi = Paeth16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z));
+    return _mm_packus_epi16(lo, hi);
+}
+inline __m128i Avg8(__m128i a, __m128i b) { // floor((a + b) / 2); pavgb rounds up
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+inline __m128i CostSum(__m128i v) {
+    const __m128i z = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(z, v)), z);
+}
+inline uint64_t Lanes(__m128i s) {
+    return uint64_t(_mm_cvtsi128_si64(s)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+}
+inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// `prev` is the row above, all zeros for the first row.
+void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
+    uint64_t sum[5] = {0, 0, 0, 0, 0};
+    const size_t head = std::min(size_t(bpp), n);
+    for (size_t i = 0; i < head; ++i)
+        for (int f = 0; f < 5; ++f)
+            sum[f] += Cost(ScalarFilter(f, cur[i], 0, prev[i], 0));
+    size_t i = head;
+#ifdef __SSE2__
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = Load(cur + i), a = Load(cur + i - bpp), b = Load(prev + i),
+                      c = Load(prev + i - bpp);
+        s0 = _mm_add_epi64(s0, CostSum(x));
+        s1 = _mm_add_epi64(s1, CostSum(_mm_sub_epi8(x, a)));
+        s2 = _mm_add_epi64(s2, CostSum(_mm_sub_epi8(x, b)));
+        s3 = _mm_add_epi64(s3, CostSum(_mm_sub_epi8(x, Avg8(a, b))));
+        s4 = _mm_add_epi64(s4, CostSum(_mm_sub_epi8(x, Paeth8(a, b, c))));
+    }
+    sum[0] += Lanes(s0), sum[1] += Lanes(s1), sum[2] += Lanes(s2), sum[3] += Lanes(s3), sum[4] += Lanes(s4);
+#endif
+    for (; i < n; ++i)
+        for (int f = 0; f < 5; ++f)
+            sum[f] += Cost(ScalarFilter(f, cur[i], cur[i - bpp], prev[i], prev[i - bpp]));
+    int f = 0;
+    for (int k = 1; k < 5; ++k)
+        if (sum[k] < sum[f])
+            f = k;
+    out[0] = uint8_t(f);
+    uint8_t* o = out + 1;
+    if (f == 0) {
+        std::memcpy(o, cur, n);
+        return;
+    }
+    for (i = 0; i < head; ++i)
+        o[i] = ScalarFilter(f, cur[i], 0, prev[i], 0);
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = Load(cur + i), a = Load(cur + i - bpp), b = Load(prev + i),
+                      c = Load(prev + i - bpp);
+        const __m128i pred = f == 1 ? a : f == 2 ? b : f == 3 ? Avg8(a, b) : Paeth8(a, b, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi8(x, pred));
+    }
+#endif
+    for (; i < n; ++i)
+        o[i] = ScalarFilter(f, cur[i], cur[i - bpp], prev[i], prev[i - bpp]);
+}
+
+// One row of the image as packed RGB or RGBA bytes.
+void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    const int w = src.width();
+    if (alpha) {
+        for (int x = 0; x < w; ++x, dst += 4)
+            dst[0] = uint8_t(qRed(p[x])), dst[1] = uint8_t(qGreen(p[x])), dst[2] = uint8_t(qBlue(p[x])),
+            dst[3] = uint8_t(qAlpha(p[x]));
+    } else {
+        for (int x = 0; x < w; ++x, dst += 3)
+            dst[0] = uint8_t(qRed(p[x])), dst[1] = uint8_t(qGreen(p[x])), dst[2] = uint8_t(qBlue(p[x]));
+    }
+}
+
+} // namespace
+
+QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
+    auto st = std::make_unique<PngRead>();
+    st->src = PngSource{r.data(), r.size(), 0, {0}};
+    st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st->src, ErrorCallback, WarningCallback);
+    if (!st->png || !(st->info = png_create_info_struct(st->png))) {
+        Fail(e, QStringLiteral("PNG: out of memory"));
+        return {};
+    }
+    // Ancillary chunks are capped so a file cannot make libpng hoard memory.
+    png_set_user_limits(st->png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_cache_max(st->png, 128);
+    png_set_chunk_malloc_max(st->png, 8u << 20);
+    png_set_crc_action(st->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    if (!DecodePng(st.get(), p, e))
+        return {};
+    return std::move(st->image);
+}
+
+bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QString* e) {
+    const int w = im.width(), h = im.height();
+    const bool paletted = params.samplesPerPixel == 1;
+    Palette pal;
+    QImage src;
+    int bpp = 1;
+    bool alpha = false;
+    if (paletted) {
+        if (!Quantize(im, 256, &pal, e))
+            return false;
+    } else {
+        alpha = HasTransparency(im);
+        // The alpha is dropped only when every pixel is opaque, so no flattening is needed.
+        src = im.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        bpp = alpha ? 4 : 3;
+    }
+    const size_t rowBytes = size_t(w) * bpp;
+    const size_t rawSize = (rowBytes + 1) * size_t(h);
+    // Left uninitialised: every byte is written below, and zeroing 25 MB costs as much as filtering it.
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
+    if (!raw) {
+        Fail(e, QStringLiteral("PNG: out of memory"));
+        return false;
+    }
+    std::vector<uint8_t> rows(paletted ? 0 : rowBytes * 2, 0);
+    std::vector<uint8_t> zeros(rowBytes, 0);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* dst = raw.get() + size_t(y) * (rowBytes + 1);
+        if (paletted) { // palette rows stay unfiltered: differences of indices mean nothing
+            dst[0] = 0;
+            std::memcpy(dst + 1, pal.indices.constData() + size_t(y) * w, rowBytes);
+        } else {
+            uint8_t* cur = rows.data() + (y & 1) * rowBytes;
+            const uint8_t* prev = y ? rows.data() + ((y - 1) & 1) * rowBytes : zeros.data();
+            PackRow(src, y, alpha, cur);
+            FilterRow(cur, prev, rowBytes, bpp, dst);
+        }
+    }
+    libdeflate_compressor* comp = libdeflate_alloc_compressor(6);
+    if (!comp) {
+        Fail(e, QStringLiteral("PNG: out of memory"));
+        return false;
+    }
+    const size_t bound = libdeflate_zlib_compress_bound(comp, rawSize);
+    out->reserve(qsizetype(bound + 2048));
+    out->append("\x89PNG\r\n\x1a\n", 8);
+    uint8_t ihdr[13] = {uint8_t(w >> 24),
+                        uint8_t(w >> 16),
+                        uint8_t(w >> 8),
+                        uint8_t(w),
+                        uint8_t(h >> 24),
+                        uint8_t(h >> 16),
+                        uint8_t(h >> 8),
+                        uint8_t(h),
+                        8,
+                        uint8_t(paletted ? 3 : (alpha ? 6 : 2)),
+                        0,
+                        0,
+                        0};
+    AppendChunk(*out, "IHDR", ihdr, sizeof ihdr);
+    if (params.dpiX > 0 && params.dpiY > 0) {
+        const uint32_t x = uint32_t(std::lround(params.dpiX / kInchPerMetre));
+        const uint32_t y = uint32_t(std::lround(params.dpiY / kInchPerMetre));
+        const uint8_t phys[9] = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8),
+                                 uint8_t(x),       uint8_t(y >> 24), uint8_t(y >> 16),
+                                 uint8_t(y >> 8),  uint8_t(y),       1};
+        AppendChunk(*out, "pHYs", phys, sizeof phys);
+    }
+    if (paletted) {
+        std::vector<uint8_t> plte, trns;
+        for (QRgb c : pal.colours) {
+            plte.insert(plte.end(), {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
+            trns.push_back(uint8_t(qAlpha(c)));
+        }
+        AppendChunk(*out, "PLTE", plte.data(), plte.size());
+        while (!trns.empty() && trns.back() == 255)
+            trns.pop_back();
+        if (!trns.empty())
+            AppendChunk(*out, "tRNS", trns.data(), trns.size());
+    }
+    // One IDAT, compressed in place into the output (no second copy of the data).
+    const qsizetype idat = out->size();
+    WriteBE32(*out, 0);
+    out->append("IDAT", 4);
+    out->resize(idat + 8 + qsizetype(bound));
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out->data()) + idat + 8;
+    const size_t packedSize = libdeflate_zlib_compress(comp, raw.get(), rawSize, dst, bound);
+    libdeflate_free_compressor(comp);
+    if (!packedSize || packedSize > 0x7FFFFFFFu) {
+        out->clear();
+        Fail(e, QStringLiteral("PNG: compression failed"));
+        return false;
+    }
+    out->resize(idat + 8 + qsizetype(packedSize));
+    uint8_t* len = reinterpret_cast<uint8_t*>(out->data()) + idat;
+    len[0] = uint8_t(packedSize >> 24), len[1] = uint8_t(packedSize >> 16), len[2] = uint8_t(packedSize >> 8),
+    len[3] = uint8_t(packedSize);
+    WriteBE32(*out, libdeflate_crc32(0, len + 4, packedSize + 4));
+    AppendChunk(*out, "IEND", nullptr, 0);
+    return true;
+}
+
+} // namespace zc::codecs::detail

@@ -1,0 +1,63 @@
+#pragma once
+// Screen grabs without a copy on our side: the server composes the screen (XRender, which
+// also sets the alpha byte that X leaves undefined) straight into a shared-memory pixmap,
+// and the QImage handed out wraps that very memory. When the image is released its buffer
+// comes back as the spare for the next grab, already touched (a fresh segment costs over
+// 100 ms of page faults). A grab into an image of ours that nobody else holds reuses it in
+// place. At most one spare is kept: memory is one frame buffer plus the results out there.
+#include <xcb/render.h>
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zc::platform {
+
+class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
+public:
+    // Null when the server lacks Render or shared-memory pixmaps.
+    static std::shared_ptr<ShmImagePool> Create(xcb_connection_t* conn, xcb_window_t root,
+                                                xcb_visualid_t rootVisual);
+    ~ShmImagePool();
+
+    // Makes `image` a copy of the root rectangle `source` (which must lie on the screen).
+    // False, with `image` untouched, when this path cannot serve the request: the caller
+    // copies the usual way instead.
+    bool Grab(const QRect& source, QImage& image);
+    // The connection is closing: free what the server holds; later releases only unmap.
+    void Disconnect();
+
+private:
+    struct Buffer {
+        std::uint32_t seg = 0;
+        xcb_pixmap_t pixmap = 0;
+        xcb_render_picture_t picture = 0;
+        unsigned char* data = nullptr;
+        QSize size;
+    };
+    struct Handle {
+        std::weak_ptr<ShmImagePool> pool;
+        Buffer buffer;
+    };
+    ShmImagePool() = default;
+    std::optional<Buffer> MakeBuffer(QSize size);
+    void Destroy(const Buffer& b);
+    bool Compose(const Buffer& b, const QRect& source);
+    static void Released(void* handle);
+
+    std::mutex mutex_;
+    xcb_connection_t* conn_ = nullptr; // null once disconnected
+    xcb_window_t root_ = 0;
+    xcb_render_pictformat_t argb_ = 0;
+    xcb_render_picture_t rootPicture_ = 0;
+    std::optional<Buffer> spare_;
+    std::map<const unsigned char*, Buffer> out_; // buffers inside images handed out
+    bool everMade_ = false;
+};
+
+} // namespace zc::platform
