@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <QScreen>
 #include <QThread>
@@ -188,16 +189,40 @@ void TMainPanel::LoadIntoEditor(QImage bitmap) {
         return MonitorRectAtPoint(c.x(), c.y());
     };
     ctx.LoadCursors = [] { zc::LoadCursors(); };
-    ctx.ShapedCaptureMatches = [this](QSize size) { return CaptureShaped && CaptureRegionBounds.size() == size; };
+    // The region's right and bottom edges are the picture's size: it starts at the picture's origin.
+    ctx.ShapedCaptureMatches = [this](QSize size) {
+        const QRect b = CaptureRegionBounds;
+        return CaptureShaped && HasCaptureRegion && QSize(b.x() + b.width(), b.y() + b.height()) == size;
+    };
+    ctx.ShapedCaptureRegion = [this] { return HasCaptureRegion ? CaptureRegion : QRegion(); };
     ctx.ClearCaptureShaped = [this] { CaptureShaped = false; };
     ctx.ShowSettings = [this] { ShowSettings(false); };
     ctx.Inform = [this](const QString& text) { env_.Inform(Editor, text); };
+    ctx.Panel = this;
+    ctx.PanelBusy = [this] { return Busy; };
+    ctx.SetPanelBusy = [this](bool busy) { Busy = busy; };
+    ctx.KeepForeground = [this] { KeepForeground = true; };
+    // A failed auto-save gives the capture to the user in the editor.
+    ctx.ShowCaptureInEditor = [this] {
+        if (Editor)
+            ShowEditor();
+    };
+    ctx.AskCaptionText = [this] { AskCaptionText(false, true); };
+    ctx.CaptionText = [this] { return CaptionText; };
+    ctx.ApplyCaption = [this](QImage& picture) { ApplyCaption(picture, true); };
+    ctx.Now = [this] { return Now(); };
     auto* editor = new TMainWin(ctx);
     editor->MPanel = this;
     // The editor keeps true colour without alpha: the picture is what the screen showed.
-    const QImage opaque = bitmap.convertToFormat(QImage::Format_RGB32);
+    // The resolution is set while this is the picture's only reference, so nothing on
+    // the way has to copy its pixels.
+    QImage opaque = bitmap.convertToFormat(QImage::Format_RGB32);
     bitmap = QImage();
-    if (!editor->Frame->LoadCaptureImage(opaque, OutputDPI())) {
+    const int dpi = OutputDPI();
+    const int dpm = int(std::lround(dpi / 0.0254));
+    opaque.setDotsPerMeterX(dpm);
+    opaque.setDotsPerMeterY(dpm);
+    if (!editor->Frame->LoadCaptureImage(opaque, dpi)) {
         delete editor;
         return;
     }
