@@ -619,11 +619,16 @@ void TMainPanel::BntMinimizeClick() {
     CoolTrayIcon1Click();
     if (!Settings->ShowMinizeTip) {
         Settings->ShowMinizeTip = true;
-        if (tray_ && QSystemTrayIcon::isSystemTrayAvailable())
-            tray_->showMessage(QStringLiteral("Zembrite Capture 已最小化。"),
-                               QStringLiteral("要再次显示捕捉面板，在此图标上点击。\n要终止程序，在此图标上右击并选择 "
-                                              "\"退出\"。"),
-                               QSystemTrayIcon::NoIcon, 15000);
+        const QString title = QStringLiteral("Zembrite Capture 已最小化。");
+        const QString text = QStringLiteral("要再次显示捕捉面板，在此图标上点击。\r要终止程序，在此图标上右击并选择 "
+                                            "\"退出\"。");
+        if (env_.ShowBalloon) {
+            env_.ShowBalloon(title, text);
+        } else if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+            QString shown = text;
+            tray_->showMessage(title, shown.replace(QLatin1Char('\r'), QLatin1Char('\n')), QSystemTrayIcon::NoIcon,
+                               15000);
+        }
     }
 }
 

@@ -28,6 +28,13 @@ class ISoundDevice;
 } // namespace platform
 class TScreenGrab;
 class TMainWin;
+class TFrozenScreenForm;
+
+// Makes the overlay form of a capture mode (2 window/object, 3 rectangle, 4 freehand) or a
+// screen tool (7 magnifier, 8 colour picker); null while that form does not exist yet.
+using OverlayFactory = std::function<std::unique_ptr<TFrozenScreenForm>(int command)>;
+// Where each overlay's unit makes its form known; the panel asks here by default.
+void RegisterOverlay(int command, std::function<std::unique_ptr<TFrozenScreenForm>()> make);
 
 // What the panel takes from the outside world, so tests can place it anywhere.
 struct PanelEnvironment {
@@ -45,6 +52,10 @@ struct PanelEnvironment {
     std::function<void(int ms)> Sleep;
     // Lets the event loop run what is pending, once.
     std::function<void()> ProcessEvents;
+    // The one-time tip at the tray icon (the tray's balloon by default).
+    std::function<void(const QString& title, const QString& text)> ShowBalloon;
+    // The overlay forms (the registered ones by default).
+    OverlayFactory CreateOverlay;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -219,6 +230,7 @@ private:
     int editorTimerTag_ = 0;
     void BuildOutputMenus();
     void RunOverlayCapture(int mode);
+    std::unique_ptr<TFrozenScreenForm> CreateOverlay(int command);
     void CaptureScrolling();
     void RunTool(int command);
     void ShowEditor();

@@ -4,6 +4,7 @@
 #include "app/Cursors.h"
 #include "app/Guarded.h"
 #include "app/UMainPanel.h"
+#include "capture/UFrozenScreenForm.h"
 #include "capture/UScreenGrab.h"
 #include "editor/EditorContext.h"
 #include "editor/UMainWin.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <QScreen>
 #include <QThread>
@@ -156,9 +158,38 @@ void TMainPanel::CaptureActiveWindow() {
     CaptureFullScreen();
 }
 
-void TMainPanel::RunOverlayCapture(int /*mode*/) {
-    // Stub: the window/object, rectangle and freehand overlays plug in here (create the
-    // form, freeze the desktop into it, show it modally, load its result).
+namespace {
+std::map<int, std::function<std::unique_ptr<TFrozenScreenForm>()>>& Overlays() {
+    static std::map<int, std::function<std::unique_ptr<TFrozenScreenForm>()>> overlays;
+    return overlays;
+}
+} // namespace
+
+void RegisterOverlay(int command, std::function<std::unique_ptr<TFrozenScreenForm>()> make) {
+    Overlays()[command] = std::move(make);
+}
+
+std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(int command) {
+    if (env_.CreateOverlay)
+        return env_.CreateOverlay(command);
+    const auto it = Overlays().find(command);
+    return it == Overlays().end() ? nullptr : it->second();
+}
+
+void TMainPanel::RunOverlayCapture(int mode) {
+    // Modes whose overlay is not built yet end here like a cancelled capture.
+    std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(mode);
+    if (!form)
+        return;
+    if (mode == 2)
+        zc::LoadCursors();
+    // The click that started the command must not reach the overlay.
+    const bool flush = mode == 2 || mode == 3;
+    form->Run(Grabber(), Settings->DisplayMouseCursor, flush);
+    if (form->HasResult()) {
+        PlayCaptureSound();
+        LoadIntoEditor(form->TakeResult());
+    }
 }
 
 void TMainPanel::CaptureScrolling() {
@@ -170,8 +201,15 @@ void TMainPanel::RunTool(int command) {
     const bool wasVisible = isVisible();
     Guarded([&] {
         HidePanelForCapture();
-        // Stub: the magnifier (7) and the colour picker (8) plug in here.
-        Q_UNUSED(command);
+        // The magnifier (7) and the colour picker (8) work on a still picture without the
+        // pointer; a tool whose form is not built yet does nothing.
+        if (std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(command)) {
+            if (command == 7)
+                RaiseThreadPriority();
+            form->Run(Grabber(), false, command == 7);
+            if (command == 7)
+                NormalThreadPriority();
+        }
         if (wasVisible)
             ShowPanel();
     });

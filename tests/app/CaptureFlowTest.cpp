@@ -1,6 +1,7 @@
 // The panel around a capture, offscreen: the countdown, the delivery to the clipboard,
 // the Output menus and what they save.
 #include "app/UMainPanel.h"
+#include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
 #include "platform/desktop/Sound.h"
 #include "platform/null/FakeHotkeyService.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -179,4 +181,90 @@ TEST(CaptureFlow, OutputDpiAndSwitches) {
     EXPECT_FALSE(menu->findChild<QAction*>("EffectsMenu")->isChecked()); // no effect switched on
     menu->findChild<QAction*>("IncludeMouseMenu")->trigger();
     EXPECT_TRUE(panel->Settings->DisplayMouseCursor);
+}
+
+namespace {
+// An overlay that picks at once: a fixed picture, or nothing.
+class InstantOverlay : public TFrozenScreenForm {
+public:
+    explicit InstantOverlay(bool pick) : pick_(pick) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        TFrozenScreenForm::showEvent(e);
+        QTimer::singleShot(0, this, [this] {
+            if (pick_) {
+                QImage img(40, 30, QImage::Format_RGB32);
+                img.fill(Qt::green);
+                CloseWithResult(img);
+            } else {
+                CloseWithoutResult();
+            }
+        });
+    }
+
+private:
+    bool pick_;
+};
+} // namespace
+
+TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
+    for (bool pick : {true, false}) {
+        Fixture f;
+        auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
+        std::vector<int> asked;
+        // Re-create with an overlay factory: the fixture's panel has none.
+        PanelEnvironment env;
+        env.ProgramFolder = f.root.path() + "/";
+        env.AppDataFolder = f.root.filePath("config");
+        env.CreateHotkeys = [](QObject*) { return std::make_unique<platform::FakeHotkeyService>(); };
+        env.CreateSound = [&f] { return std::make_unique<FakeSound>(&f.log, 1, &f.clicks); };
+        env.Sleep = [](int) {};
+        env.CreateOverlay = [&](int mode) -> std::unique_ptr<TFrozenScreenForm> {
+            asked.push_back(mode);
+            return std::make_unique<InstantOverlay>(pick);
+        };
+        panel.reset();
+        TMainPanel p(env);
+        QGuiApplication::clipboard()->setImage(QImage(1, 1, QImage::Format_RGB32));
+        p.BntRectangleClick();
+        EXPECT_EQ(asked, std::vector<int>{3});
+        EXPECT_FALSE(p.Busy);
+        EXPECT_FALSE(p.DirectCapture);
+        if (pick) {
+            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
+            EXPECT_EQ(f.clicks, 1);
+        } else {
+            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1, 1)); // nothing delivered
+            EXPECT_EQ(f.clicks, 0);
+        }
+    }
+}
+
+TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
+    for (int round = 0; round < 2; ++round) {
+        Fixture f; // a fresh settings file each round
+        QStringList tips;
+        auto panel = f.Make();
+        panel.reset();
+        PanelEnvironment env;
+        env.ProgramFolder = f.root.path() + "/";
+        env.AppDataFolder = f.root.filePath("config");
+        env.CreateHotkeys = [](QObject*) { return std::make_unique<platform::FakeHotkeyService>(); };
+        env.ShowBalloon = [&](const QString& title, const QString&) { tips << title; };
+        {
+            TMainPanel p(env);
+            p.ShowAtStart();
+            p.BntMinimizeClick();
+            EXPECT_FALSE(p.isVisible());
+            p.CoolTrayIcon1Click();
+            p.BntMinimizeClick();
+        }
+        {
+            TMainPanel p(env); // the flag was saved at exit
+            p.ShowAtStart();
+            p.BntMinimizeClick();
+        }
+        EXPECT_EQ(tips, QStringList{"Zembrite Capture 已最小化。"});
+    }
 }
