@@ -41,6 +41,6 @@ for i in $(seq 1 "$runs"); do
   sleep 2
 done
 kill "$app"; wait "$app" 2>/dev/null || true
-grep "^capture" "$cfg/trace.log"
+grep -E "^capture|^grab" "$cfg/trace.log"
 awk '/^capture/ { g+=$7; d+=$10; n++ } END { if (n) printf "mean over %d: grab+load %.1f ms, delivery %.1f ms, work %.1f ms (target <= 80)\n", n, g/n, d/n, (g+d)/n }' "$cfg/trace.log"
 rm -rf "$cfg"

@@ -140,7 +140,11 @@ void TMainPanel::WaitBeforeCapture() {
 
 void TMainPanel::CaptureFullScreen() {
     QImage bitmap;
+    QElapsedTimer clock;
+    clock.start();
     Grabber().GrabMonitorAtCursor(bitmap, Settings->DisplayMouseCursor);
+    if (qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1)
+        std::fprintf(stderr, "grab %lld ms\n", static_cast<long long>(clock.elapsed()));
     if (bitmap.isNull())
         return;
     if (Settings->UseCaption)

@@ -1,5 +1,7 @@
 #include "capture/UScreenGrab.h"
 
+#include "platform/imaging/LargeImage.h"
+
 #include "util/OrvikUtils.h"
 
 #include <QPainter>
@@ -13,7 +15,7 @@ void TScreenGrab::SizeBitmap(QImage& bitmap, QSize size) {
     if (bitmap.size() == size && bitmap.format() == QImage::Format_RGB32 && bitmap.isDetached())
         return;
     bitmap = QImage();
-    bitmap = QImage(size, QImage::Format_RGB32);
+    bitmap = imaging::AllocateLargeImage(size, QImage::Format_RGB32);
 }
 
 void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor) {
