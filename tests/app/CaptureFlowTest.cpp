@@ -1,5 +1,6 @@
 // The panel around a capture, offscreen: the countdown, the delivery to the clipboard,
 // the Output menus and what they save.
+#include "app/PanelFixture.h"
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
@@ -19,60 +20,8 @@
 
 using namespace zc;
 
-namespace {
-
-int argc = 1;
-char arg0[] = "test_capture_flow";
-char* argv[] = {arg0, nullptr};
-
-struct Event {
-    char kind; // 's' sleep, 'b' beep
-    int a, b;
-    bool operator==(const Event&) const = default;
-};
-
-struct FakeSound : platform::ISoundDevice {
-    std::vector<Event>* log;
-    int devices;
-    int* clicks;
-    FakeSound(std::vector<Event>* l, int d, int* c) : log(l), devices(d), clicks(c) {}
-    int OutputDeviceCount() override { return devices; }
-    void Beep(int hz, int ms) override { log->push_back({'b', hz, ms}); }
-    void PlayClick() override { ++*clicks; }
-};
-
-struct Fixture {
-    QTemporaryDir root;
-    std::vector<Event> log;
-    QStringList messages;
-    int devices = 1;
-    int clicks = 0;
-
-    std::unique_ptr<TMainPanel> Make(const std::function<void(TProgramSettings&)>& change = {}) {
-        if (!qApp)
-            new QApplication(argc, argv);
-        QDir().mkpath(root.filePath("config/Zembrite/QVX"));
-        TProgramSettings s(96);
-        if (change)
-            change(s);
-        WriteSettingsFile(s, root.filePath("config/Zembrite/QVX"));
-        PanelEnvironment env;
-        env.ProgramFolder = root.path() + "/";
-        env.AppDataFolder = root.filePath("config");
-        env.CreateHotkeys = [](QObject*) { return std::make_unique<platform::FakeHotkeyService>(); };
-        env.Inform = [this](QWidget*, const QString& text) { messages << text; };
-        env.CreateSound = [this] { return std::make_unique<FakeSound>(&log, devices, &clicks); };
-        env.Sleep = [this](int ms) { log.push_back({'s', ms, 0}); };
-        return std::make_unique<TMainPanel>(env);
-    }
-    std::unique_ptr<TProgramSettings> Stored() {
-        QFile f(root.filePath("config/Zembrite/QVX/qvx.db"));
-        f.open(QIODevice::ReadOnly);
-        return TProgramSettings::FromStream(f.readAll(), 96);
-    }
-};
-
-} // namespace
+using fixtures::PanelFixture;
+using Event = fixtures::SoundEvent;
 
 TEST(CaptureFlow, CountdownBeepsThroughTheSoundDevice) {
     struct Case {
@@ -88,7 +37,7 @@ TEST(CaptureFlow, CountdownBeepsThroughTheSoundDevice) {
         {0, true, 1, {}},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        PanelFixture f;
         f.devices = c.devices;
         auto panel = f.Make([&](TProgramSettings& s) {
             s.DelayBeforeCapture = c.delay;
@@ -100,7 +49,7 @@ TEST(CaptureFlow, CountdownBeepsThroughTheSoundDevice) {
 }
 
 TEST(CaptureFlow, FullScreenToTheClipboardRestoresThePanel) {
-    Fixture f;
+    PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
     panel->ShowAtStart();
     QGuiApplication::clipboard()->clear();
@@ -116,7 +65,7 @@ TEST(CaptureFlow, FullScreenToTheClipboardRestoresThePanel) {
 }
 
 TEST(CaptureFlow, AHiddenPanelStaysHidden) {
-    Fixture f;
+    PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) {
         s.CaptureDestination = 1;
         s.AudioNotification = false;
@@ -128,7 +77,7 @@ TEST(CaptureFlow, AHiddenPanelStaysHidden) {
 }
 
 TEST(CaptureFlow, DestinationChoicesAreSaved) {
-    Fixture f;
+    PanelFixture f;
     auto panel = f.Make();
     panel->OutputList()->findChild<QAction*>("ToClipboardMenu")->trigger();
     EXPECT_EQ(f.Stored()->CaptureDestination, 1);
@@ -140,7 +89,7 @@ TEST(CaptureFlow, DestinationChoicesAreSaved) {
 }
 
 TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
-    Fixture f;
+    PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
     panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->trigger();
     ASSERT_EQ(f.messages.size(), 1);
@@ -154,7 +103,7 @@ TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
     EXPECT_EQ(f.Stored()->CaptureDestination, 3);
 
     // A folder that vanished turns the destination back to the editor at the next start.
-    Fixture g;
+    PanelFixture g;
     auto again = g.Make([](TProgramSettings& s) {
         s.CaptureDestination = 3;
         s.AutoOutputFolder = "/nonexistent/folder";
@@ -163,7 +112,7 @@ TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
 }
 
 TEST(CaptureFlow, OutputDpiAndSwitches) {
-    Fixture f;
+    PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) {
         s.UseScreenDPI = false;
         s.DPI = 3;
@@ -210,27 +159,18 @@ private:
 
 TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
     for (bool pick : {true, false}) {
-        Fixture f;
-        auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
+        PanelFixture f;
         std::vector<int> asked;
-        // Re-create with an overlay factory: the fixture's panel has none.
-        PanelEnvironment env;
-        env.ProgramFolder = f.root.path() + "/";
-        env.AppDataFolder = f.root.filePath("config");
-        env.CreateHotkeys = [](QObject*) { return std::make_unique<platform::FakeHotkeyService>(); };
-        env.CreateSound = [&f] { return std::make_unique<FakeSound>(&f.log, 1, &f.clicks); };
-        env.Sleep = [](int) {};
-        env.CreateOverlay = [&](int mode) -> std::unique_ptr<TFrozenScreenForm> {
+        f.overlays = [&](int mode) -> std::unique_ptr<TFrozenScreenForm> {
             asked.push_back(mode);
             return std::make_unique<InstantOverlay>(pick);
         };
-        panel.reset();
-        TMainPanel p(env);
+        auto p = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
         QGuiApplication::clipboard()->setImage(QImage(1, 1, QImage::Format_RGB32));
-        p.BntRectangleClick();
+        p->BntRectangleClick();
         EXPECT_EQ(asked, std::vector<int>{3});
-        EXPECT_FALSE(p.Busy);
-        EXPECT_FALSE(p.DirectCapture);
+        EXPECT_FALSE(p->Busy);
+        EXPECT_FALSE(p->DirectCapture);
         if (pick) {
             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
             EXPECT_EQ(f.clicks, 1);
@@ -243,28 +183,20 @@ TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
 
 TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
     for (int round = 0; round < 2; ++round) {
-        Fixture f; // a fresh settings file each round
-        QStringList tips;
-        auto panel = f.Make();
-        panel.reset();
-        PanelEnvironment env;
-        env.ProgramFolder = f.root.path() + "/";
-        env.AppDataFolder = f.root.filePath("config");
-        env.CreateHotkeys = [](QObject*) { return std::make_unique<platform::FakeHotkeyService>(); };
-        env.ShowBalloon = [&](const QString& title, const QString&) { tips << title; };
+        PanelFixture f; // a fresh settings file each round
         {
-            TMainPanel p(env);
-            p.ShowAtStart();
-            p.BntMinimizeClick();
-            EXPECT_FALSE(p.isVisible());
-            p.CoolTrayIcon1Click();
-            p.BntMinimizeClick();
+            auto p = f.Make();
+            p->ShowAtStart();
+            p->BntMinimizeClick();
+            EXPECT_FALSE(p->isVisible());
+            p->CoolTrayIcon1Click();
+            p->BntMinimizeClick();
         }
         {
-            TMainPanel p(env); // the flag was saved at exit
+            TMainPanel p(f.Env()); // the flag was saved at exit
             p.ShowAtStart();
             p.BntMinimizeClick();
         }
-        EXPECT_EQ(tips, QStringList{"Zembrite Capture 已最小化。"});
+        EXPECT_EQ(f.tips, QStringList{"Zembrite Capture 已最小化。"});
     }
 }

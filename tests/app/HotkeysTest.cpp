@@ -1,6 +1,7 @@
 // Hot-key registration, conflicts, hints and presses, against the in-memory key service.
 #include "app/CaptureTiming.h"
 #include "app/HotkeyTable.h"
+#include "app/PanelFixture.h"
 #include "app/UMainPanel.h"
 #include "editor/UMainWin.h"
 #include "platform/null/FakeHotkeyService.h"
@@ -18,41 +19,7 @@
 using namespace zc;
 using platform::FakeHotkeyService;
 
-namespace {
-
-int argc = 1;
-char arg0[] = "test_hotkeys";
-char* argv[] = {arg0, nullptr};
-
-struct PanelFixture {
-    QTemporaryDir root;
-    FakeHotkeyService* keys = nullptr;
-    QStringList messages;
-    QSet<QPair<int, int>> taken;
-
-    std::unique_ptr<TMainPanel> Make(void (*change)(TProgramSettings&) = nullptr) {
-        if (!qApp)
-            new QApplication(argc, argv);
-        QDir().mkpath(root.filePath("config/Zembrite/QVX"));
-        TProgramSettings s(96);
-        if (change)
-            change(s);
-        WriteSettingsFile(s, root.filePath("config/Zembrite/QVX"));
-        PanelEnvironment env;
-        env.ProgramFolder = root.path() + "/";
-        env.AppDataFolder = root.filePath("config");
-        env.CreateHotkeys = [this](QObject*) {
-            auto k = std::make_unique<FakeHotkeyService>();
-            k->taken = taken;
-            keys = k.get();
-            return k;
-        };
-        env.Inform = [this](QWidget*, const QString& text) { messages << text; };
-        return std::make_unique<TMainPanel>(env);
-    }
-};
-
-} // namespace
+using fixtures::PanelFixture;
 
 TEST(HotkeyTable, FirstMatchWins) {
     TProgramSettings s(96);
