@@ -1,5 +1,7 @@
 #include "capture/UFormActivation.h"
 
+#include "util/OrvikWidgetUtils.h"
+
 #include "platform/PlatformApi.h"
 
 #include <QApplication>
@@ -16,23 +18,6 @@ namespace zc {
 
 namespace {
 
-// Swallows pointer events while it is installed on the application.
-class MouseEater final : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
 // Hides the pointer for the life of the object (on every way out).
 struct BlankPointer {
     BlankPointer() { QGuiApplication::setOverrideCursor(Qt::BlankCursor); }
@@ -40,20 +25,6 @@ struct BlankPointer {
 };
 
 } // namespace
-
-void FlushMouseMessages() {
-    try {
-        if (!QCoreApplication::instance())
-            return;
-        MouseEater eater;
-        QCoreApplication::instance()->installEventFilter(&eater);
-        // Events already read from the display and those still in its queue.
-        platform::Platform().Sync();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::instance()->removeEventFilter(&eater);
-    } catch (...) {
-    }
-}
 
 bool ActivateFormByClick(QWidget* form, bool atScreenOrigin) {
     try {

@@ -1,12 +1,11 @@
 #pragma once
 // Getting the keyboard for our own forms. The desktop does not let a window take the
 // focus at will everywhere; the capture overlays ask for it once they are really on top.
+#include "util/OrvikWidgetUtils.h" // FlushMouseMessages
+
 class QWidget;
 
 namespace zc {
-
-// Removes every pending pointer event (moves, presses, releases, wheel, double clicks).
-void FlushMouseMessages();
 
 // Waits (processing events, at most one second after a 100 ms pause) until `form` is the
 // window at the target point (the screen's (0,0) when atScreenOrigin, else the form's

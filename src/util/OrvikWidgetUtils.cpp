@@ -43,9 +43,16 @@ void Flush(bool mouse) {
     if (!qApp)
         return;
     InputSwallower filter(mouse);
-    qApp->installEventFilter(&filter);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    qApp->removeEventFilter(&filter);
+    struct Installed {
+        QObject* f;
+        explicit Installed(QObject* filter) : f(filter) { qApp->installEventFilter(f); }
+        ~Installed() { qApp->removeEventFilter(f); }
+    } installed(&filter);
+    try {
+        platform::Platform().Sync();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -67,6 +74,7 @@ QRect MonitorRectAtPoint(int x, int y) {
     return MonitorRectAtPoint(x, y, std::span<const QRect>(m.constData(), size_t(m.size())));
 }
 
+void FlushMouseMessages() { Flush(true); }
 void FlushKeyboardMessages() { Flush(false); }
 
 void ProcessMessagesTimes(int n) {

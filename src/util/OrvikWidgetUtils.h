@@ -15,8 +15,9 @@ QList<QRect> ScreenMonitors();
 int MonitorIndexAtPoint(int x, int y);
 QRect MonitorRectAtPoint(int x, int y);
 
-// Drops queued keyboard input without handling it. (Queued pointer input is dropped by
-// FlushMouseMessages, beside the form-activation routines in capture/.)
+// Drop queued pointer input (moves, presses, releases, wheel, double clicks) or keyboard
+// input without handling it: both what Qt has read and what the display still holds.
+void FlushMouseMessages();
 void FlushKeyboardMessages();
 // Lets the event loop handle what is pending, n times.
 void ProcessMessagesTimes(int n);
