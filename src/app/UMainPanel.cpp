@@ -366,18 +366,33 @@ void TMainPanel::BuildWidgets() {
         "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #4a78b5,stop:1 #2b4f86);}"));
     titleImage_->installEventFilter(this);
 
-    auto titleButton = [&](const char* name, const QString& hint, QStyle::StandardPixmap glyph) {
+    // White glyphs that read on the title strip's blue.
+    auto titleButton = [&](const char* name, const QString& hint, bool close) {
         auto* b = new QToolButton(panel1_);
         b->setObjectName(QLatin1String(name));
         b->setAutoRaise(true);
         b->setFixedSize(18, 18);
         b->setToolTip(hint);
-        b->setIcon(style()->standardIcon(glyph));
+        QPixmap glyph(20, 20);
+        glyph.fill(Qt::transparent);
+        QPainter p(&glyph);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        if (close) {
+            p.drawLine(QPointF(5, 5), QPointF(15, 15));
+            p.drawLine(QPointF(15, 5), QPointF(5, 15));
+        } else {
+            p.drawLine(QPointF(5, 14), QPointF(15, 14));
+        }
+        p.end();
+        b->setIcon(QIcon(glyph));
         b->setIconSize(QSize(10, 10));
+        b->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"
+                                        "QToolButton:hover{background:rgba(255,255,255,60);border-radius:2px;}"));
         return b;
     };
-    auto* bntMinimize = titleButton("BntMinimize", QStringLiteral("最小化"), QStyle::SP_TitleBarMinButton);
-    auto* bntClose = titleButton("BntClose", QStringLiteral("退出"), QStyle::SP_TitleBarCloseButton);
+    auto* bntMinimize = titleButton("BntMinimize", QStringLiteral("最小化"), false);
+    auto* bntClose = titleButton("BntClose", QStringLiteral("退出"), true);
     connect(bntMinimize, &QToolButton::clicked, this, [this] { Guarded([&] { BntMinimizeClick(); }); });
     connect(bntClose, &QToolButton::clicked, this, [this] { Guarded([&] { BntCloseClick(); }); });
 
@@ -530,7 +545,10 @@ void TMainPanel::LayoutToolbar() {
     Button("BntMinimize")->move(l.MinimizeLeft, 2);
     Button("BntClose")->move(l.CloseLeft, 2);
     panel1_->setGeometry(1, 1, PanelWidth - 2, kTitleStripHeight);
-    titleImage_->setGeometry(0, 0, l.MinimizeLeft - 2, kTitleStripHeight);
+    // The title picture fills the strip; the two title buttons sit on it.
+    titleImage_->setGeometry(0, 0, PanelWidth - 2, kTitleStripHeight);
+    Button("BntMinimize")->raise();
+    Button("BntClose")->raise();
 
     Button("BntOpenFile")->setVisible(l.OpenFileVisible);
     Button("BntMagnifier")->setVisible(l.MagnifierVisible);
