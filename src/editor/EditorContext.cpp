@@ -1,11 +1,17 @@
 #include "editor/EditorContext.h"
 
 #include "app/Cursors.h"
+#include "output/USaveImageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
 #include <QMimeData>
 #include <QScreen>
+#include <QUrl>
+
+#include <memory>
 
 namespace zc {
 
@@ -48,6 +54,37 @@ EditorContext CompleteEditorContext(EditorContext c) {
     for (auto* f : {&c.ShowSettings, &c.ShowHelp, &c.ShowTutorial, &c.ShowAbout})
         if (!*f)
             *f = [] {};
+    if (!c.ShapedCaptureRegion)
+        c.ShapedCaptureRegion = [] { return QRegion(); };
+    if (!c.PanelBusy || !c.SetPanelBusy) {
+        auto busy = std::make_shared<bool>(false);
+        c.PanelBusy = [busy] { return *busy; };
+        c.SetPanelBusy = [busy](bool b) { *busy = b; };
+    }
+    if (!c.KeepForeground)
+        c.KeepForeground = [] {};
+    if (!c.OpenFolder)
+        c.OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    if (!c.ShowCaptureInEditor)
+        c.ShowCaptureInEditor = [] {};
+    if (!c.AskCaptionText)
+        c.AskCaptionText = [] {};
+    if (!c.CaptionText)
+        c.CaptionText = [] { return QString(); };
+    if (!c.ApplyCaption)
+        c.ApplyCaption = [](QImage&) {};
+    if (!c.Now)
+        c.Now = [] { return QDateTime::currentDateTime(); };
+    if (c.FallbackFolder.isEmpty())
+        c.FallbackFolder = QDir::homePath();
+    if (!c.SaveDialog)
+        c.SaveDialog = [](SaveDialogRequest& r) {
+            return ShowSaveImageDialog(QApplication::activeWindow(), r);
+        };
+    if (!c.OpenDialog)
+        c.OpenDialog = [](const OpenDialogRequest& r) {
+            return ShowOpenImageDialog(QApplication::activeWindow(), r);
+        };
     if (!c.ClipboardHasImage)
         c.ClipboardHasImage = [] {
             const QMimeData* m = QGuiApplication::clipboard()->mimeData();
@@ -65,6 +102,10 @@ EditorContext CompleteEditorContext(EditorContext c) {
         c.AskYesNoCancel = [](const QString& text) {
             return QMessageBox::information(QApplication::activeWindow(), BoxTitle(), text,
                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        };
+    if (!c.ShowError)
+        c.ShowError = [](const QString& text) {
+            QMessageBox::critical(QApplication::activeWindow(), BoxTitle(), text, QMessageBox::Ok);
         };
     return c;
 }

@@ -3,12 +3,15 @@
 // give fixed monitors, a settings object and recording message boxes. Every function may be
 // left empty: DefaultEditorContext's behaviour is used for it.
 #include "app/UProgramSettings.h"
+#include "output/SaveDialogRequest.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QMessageBox>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -33,8 +36,36 @@ struct EditorContext {
     // Whether the last shaped capture still applies to an image of this size (MenuTB).
     std::function<bool(QSize)> ShapedCaptureMatches;
     std::function<void()> ClearCaptureShaped;
+    // The outline of that capture, in image pixels.
+    std::function<QRegion()> ShapedCaptureRegion;
     // The panel's commands reached from the editor's menus.
     std::function<void()> ShowSettings, ShowHelp, ShowTutorial, ShowAbout;
+
+    // The capture panel itself: a save or print whose sender is this object is the panel's
+    // delivery of a capture, not a command of the user in the editor.
+    QObject* Panel = nullptr;
+    // The panel's Busy flag, held while a command writes or prints.
+    std::function<bool()> PanelBusy;
+    std::function<void(bool)> SetPanelBusy;
+    // Auto-save opened the output folder: the panel leaves that window in front.
+    std::function<void()> KeepForeground;
+    // Opens a folder in the desktop's file browser.
+    std::function<void(const QString&)> OpenFolder;
+    // Shows the editor window holding this capture and returns when it closes: an auto-save
+    // that failed hands the picture to the user instead of dropping it.
+    std::function<void()> ShowCaptureInEditor;
+    // The caption prompt and bar of the panel (the editor's caption command).
+    std::function<void()> AskCaptionText;
+    std::function<QString()> CaptionText;
+    std::function<void(QImage&)> ApplyCaption;
+    // The clock of file-name templates and the folder a new name falls back to.
+    std::function<QDateTime()> Now;
+    QString FallbackFolder;
+
+    // The save and open dialogs: the save dialog returns false on Cancel; the open dialog
+    // returns the chosen path, empty on Cancel.
+    std::function<bool(SaveDialogRequest&)> SaveDialog;
+    std::function<QString(const OpenDialogRequest&)> OpenDialog;
 
     // Clipboard (the system clipboard by default).
     std::function<bool()> ClipboardHasImage;
@@ -44,6 +75,8 @@ struct EditorContext {
     // Message boxes: an information box with OK, and the save question with Yes/No/Cancel.
     std::function<void(const QString&)> Inform;
     std::function<QMessageBox::StandardButton(const QString&)> AskYesNoCancel;
+    // An error box with OK.
+    std::function<void(const QString&)> ShowError;
 };
 
 // Fills every empty function with the real thing (Qt's screens, clipboard and boxes).

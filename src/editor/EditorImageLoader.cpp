@@ -2,8 +2,7 @@
 
 #include "platform/imaging/ImageProc.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <cmath>
 
 namespace zc {
 
@@ -19,32 +18,24 @@ bool EditorCanHold(QSize size, QString* error) {
     return true;
 }
 
-QImage LoadImageForEditor(const QString& path, QString* error, const QByteArray* data) {
-    // TODO(codecs): switch to zc::codecs once its readers land; keep this signature.
-    QBuffer buffer;
-    QImageReader reader;
-    if (data) {
-        buffer.setData(*data);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-    } else {
-        reader.setFileName(path);
-    }
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    // Our own size rule below decides; Qt's default 256 MB limit would refuse big captures.
-    QImageReader::setAllocationLimit(int(kMaxEditorImageBytes >> 20) + 1);
-    const QSize size = reader.size();
-    if (size.isValid() && !EditorCanHold(size, error))
-        return {};
-    QImage image;
-    if (!reader.read(&image)) {
+QImage LoadImageForEditor(const QString& path, QString* error, const QByteArray* data,
+                          codecs::ImageParams* params) {
+    codecs::ImageParams local;
+    codecs::ImageParams* p = params ? params : &local;
+    QString why;
+    QImage image = data ? codecs::ReadImage(*data, p, &why) : codecs::ReadImage(path, p, &why);
+    if (image.isNull()) {
         if (error)
-            *error = reader.errorString();
+            *error = why.isEmpty() ? QString::fromUtf8(codecs::kUnknownFormatText) : why;
         return {};
     }
     if (!EditorCanHold(image.size(), error))
         return {};
+    // The file's resolution travels with the picture (print size, PDF page size).
+    if (p->dpiX > 0 && p->dpiY > 0) {
+        image.setDotsPerMeterX(int(std::lround(p->dpiX / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(p->dpiY / 0.0254)));
+    }
     try {
         return imaging::ToEditableFormat(image);
     } catch (const imaging::ImageAllocError&) {

@@ -1,6 +1,7 @@
 #pragma once
-// The one place where the editor reads image files. It uses Qt's readers for now; when the
-// program's own codec module is ready, only this function changes.
+// The one place where the editor reads image files, through the program's codec module.
+#include "platform/codecs/ImageCodecs.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -14,7 +15,9 @@ inline constexpr qint64 kMaxEditorImageBytes = qint64(1) << 31; // 2 GiB of 32-b
 // Reads an image, the format detected from the content. `data` non-null: read from those
 // bytes (a dropped file held in memory) instead of the file. Returns a null image and a
 // message in `error` when the file cannot be read or the image is too large to edit.
-QImage LoadImageForEditor(const QString& path, QString* error, const QByteArray* data = nullptr);
+// `params`, when given, receives what the reader found (the file type among them).
+QImage LoadImageForEditor(const QString& path, QString* error, const QByteArray* data = nullptr,
+                          codecs::ImageParams* params = nullptr);
 
 // Whether an image of this size can be edited; when not, `error` says why.
 bool EditorCanHold(QSize size, QString* error);

@@ -41,8 +41,7 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
         settings_ = ownSettings_.get();
     }
     // Step 1: fields.
-    ImageExtensions = {".JPG", ".JPE", ".JPEG", ".BMP", ".GIF", ".TIF", ".TIFF", ".CUR",
-                       ".ICO", ".PNG", ".PCX",  ".JP2", ".J2K", ".TGA", ".PDF"};
+    ImageExtensions = codecs::ImageExtensions();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -582,7 +581,8 @@ bool TimgFrame::OpenImageFile(const QString& path) {
         const QByteArray* data = nullptr;
         Guarded([&] { data = ctx_.DroppedFileData(path); });
         LastOpenError.clear();
-        const QImage image = LoadImageForEditor(path, &LastOpenError, data);
+        codecs::ImageParams params;
+        const QImage image = LoadImageForEditor(path, &LastOpenError, data, &params);
         if (image.isNull())
             return; // the image shown stays; a caller that cleared the view sees it empty
         ImageEn->SetZoom(100);
@@ -592,6 +592,7 @@ bool TimgFrame::OpenImageFile(const QString& path) {
         if (Window)
             Window->SetFileCaption(info.fileName());
         LoadedFromFile = true;
+        LoadedFileType = params.fileType;
         ImageEn->Proc().ClearUndo();
         ImageEn->Proc().ClearRedo();
         ctx_.ClearCaptureShaped();

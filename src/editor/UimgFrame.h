@@ -3,6 +3,7 @@
 // and status bar. It dispatches commands; the arithmetic lives in UZoomSteps and the image
 // operations in the view's processing object.
 #include "editor/EditorContext.h"
+#include "output/UFileTemplate.h"
 #include "platform/view/ImageView.h"
 
 #include <QHash>
@@ -55,6 +56,8 @@ class TimgFrame : public QWidget {
     QString FileName;
     TTextBoardSettings* BoardSettings = nullptr;
     bool LoadedFromFile = false;
+    // The format of the file the image was read from (opened or reloaded after a save).
+    codecs::FileType LoadedFileType = codecs::FileType::Unknown;
     // Why the last OpenImageFile failed; empty after a success.
     QString LastOpenError;
 
@@ -131,12 +134,27 @@ class TimgFrame : public QWidget {
     void TutorialMenuClick();
     void BntAboutClick();
 
+    // The save dialog's filter, title and the writer's presets for `image`.
+    void PrepareSaveDialog(SaveDialogRequest& request, const QString& title, const QImage& image);
+    // 1..100, or -1 when the file is not a JPEG file.
+    static int EstimateJpegQuality(const QString& path);
+    // The clock and the file system as the name templates see them.
+    FileNameEnvironment FileNames() const;
+
     // Menu enabling when a menu opens (public for tests).
     void EditMenuPopup();
     void FileMenuPopup();
     void PopupMenu1Popup();
 
   private:
+    void SaveImage(bool fromPanel);
+    // Auto-save: false when nothing was written (the reason already shown).
+    bool AutoSaveImage(QString& file);
+    // Runs a modal dialog's part with ChildDialogOpen set on the editor window.
+    void WithChildDialog(const std::function<void()>& show);
+    // Runs `body` with the panel's Busy set, restoring it whatever happens.
+    void WithBusy(const std::function<void()>& body);
+    void ApplyToSelectionOrImage(void (*op)(QImage&, const QImage&, QRect));
     void BuildMenus();
     void BuildToolbar();
     void BuildPopups();

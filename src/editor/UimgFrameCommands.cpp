@@ -1,9 +1,12 @@
-// The frame's commands whose dialogs and writers are built with other parts of the program.
-// Each is reachable from its menu items and buttons already; until its part lands it does
-// nothing. Rotation and flipping need nothing beyond the view and are complete.
+// The frame's image commands (rotation, colour changes, transparent background) and the
+// hand-offs to the dialogs of other parts of the program.
 #include "app/Guarded.h"
+#include "editor/UColorEffects.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
+
+#include <QApplication>
+#include <QCursor>
 
 namespace zc {
 
@@ -33,54 +36,189 @@ void TimgFrame::RotateFlip(char code) {
     });
 }
 
-// ---- not yet built: open and save dialogs, print, e-mail ----
-void TimgFrame::BntOpenClick() {}
-void TimgFrame::BntSaveClick(QObject*) {}
-void TimgFrame::SaveSelectiontoFile1Click() {}
-void TimgFrame::BntEmailClick() {}
-void TimgFrame::BntPrintClick(QObject*) {}
+// ---- colour changes: one undo step each ----
 
-// ---- not yet built: resize, canvas and selection-size dialogs ----
-void TimgFrame::MenuResizeClick() {}
-void TimgFrame::MenuCanvasSizeClick(int) {}
-void TimgFrame::MenuSelectSizeClick() {}
+void TimgFrame::ApplyToSelectionOrImage(void (*op)(QImage&, const QImage&, QRect)) {
+    Command([&] {
+        if (!HasImage())
+            return;
+        QImage mask;
+        QRect box;
+        if (ImageEn->Selected()) {
+            box = ImageEn->SelectionBox();
+            mask = ImageEn->Selection().Mask(ImageEn->Bitmap().size());
+            if (box.isEmpty())
+                return;
+        }
+        ImageEn->Proc().SaveUndo();
+        op(ImageEn->MutableBitmap(), mask, box);
+        ImageEn->ImageChanged();
+    });
+}
 
-// ---- not yet built: colour dialogs and effects ----
-void TimgFrame::MenuBGCClick() {}
-void TimgFrame::MenuHSLClick() {}
-void TimgFrame::MenuRGBClick() {}
-void TimgFrame::MenuSBClick() {}
-void TimgFrame::MenuTBClick() {}
-void TimgFrame::MenuGrayClick() {}
-void TimgFrame::MenuSpeiaClick() {}
-void TimgFrame::MenuNegativeClick() {}
+void TimgFrame::MenuGrayClick() {
+    ApplyToSelectionOrImage(ApplyGrayScale);
+}
 
-// ---- not yet built: drawing board, caption, edges ----
-void TimgFrame::MenuDrawClick() {}
-void TimgFrame::MenuCaptureClick() {}
-void TimgFrame::MenuEdgeClick() {}
+void TimgFrame::MenuNegativeClick() {
+    ApplyToSelectionOrImage(ApplyNegative);
+}
+
+void TimgFrame::MenuSpeiaClick() {
+    Command([&] {
+        if (!HasImage())
+            return;
+        // The bounding box of the selection; its mask is not used.
+        const QRect box = ImageEn->Selected() ? ImageEn->SelectionBox() : QRect();
+        ImageEn->Proc().SaveUndo();
+        ApplySepia(ImageEn->MutableBitmap(), box);
+        ImageEn->ImageChanged();
+    });
+}
+
+void TimgFrame::MenuTBClick() {
+    Command([&] {
+        if (!HasImage() || !ctx_.ShapedCaptureMatches(ImageEn->Bitmap().size()))
+            return;
+        const QRegion shape = ctx_.ShapedCaptureRegion();
+        if (shape.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto& proc = ImageEn->Proc();
+        const bool autoUndo = proc.AutoUndo;
+        proc.AutoUndo = false;
+        try {
+            proc.SaveUndo();
+            MakeOutsideTransparent(ImageEn->MutableBitmap(), shape);
+            ImageEn->ImageChanged();
+        } catch (...) {
+            proc.AutoUndo = autoUndo;
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        proc.AutoUndo = autoUndo;
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+// ---- hand-offs to the dialogs of other parts ----
+// Each runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after it) and
+// calls a named hand-off that opens the dialog once its part lands. Until then the hand-off
+// returns without showing anything.
+
+namespace handoff {
+void ShowEmailWindow(TimgFrame&) {}
+void ShowPrintWindow(TimgFrame&, bool /*ownTaskbarButton*/) {}
+void ShowResizeDialog(TimgFrame&) {}
+void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
+void ShowSelectionSizeDialog(TimgFrame&) {}
+void ShowColorDialog(TimgFrame&, const char* /*which: BCG, HSL, RGB, SB*/) {}
+void ShowDrawingBoard(TimgFrame&) {}
+void ShowEdgeDialogAndApply(TimgFrame&) {}
+} // namespace handoff
+
+void TimgFrame::BntEmailClick() {
+    Command([&] { WithChildDialog([&] { handoff::ShowEmailWindow(*this); }); });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::BntPrintClick(QObject* sender) {
+    const bool fromPanel = sender && sender == ctx_.Panel;
+    WithBusy([&] { WithChildDialog([&] { handoff::ShowPrintWindow(*this, fromPanel); }); });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::MenuResizeClick() {
+    Command([&] {
+        if (HasImage())
+            WithChildDialog([&] { handoff::ShowResizeDialog(*this); });
+    });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::MenuCanvasSizeClick(int tag) {
+    Command([&] {
+        if (HasImage())
+            handoff::ShowCanvasDialog(*this, tag == 1);
+    });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::MenuSelectSizeClick() {
+    Command([&] {
+        if (HasImage())
+            handoff::ShowSelectionSizeDialog(*this);
+    });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+static void ColorDialog(TimgFrame& frame, bool hasImage, const char* which,
+                        const std::function<void(const std::function<void()>&)>& withChild) {
+    if (hasImage)
+        withChild([&] { handoff::ShowColorDialog(frame, which); });
+}
+
+void TimgFrame::MenuBGCClick() {
+    Command([&] { ColorDialog(*this, HasImage(), "BCG", [&](auto f) { WithChildDialog(f); }); });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+void TimgFrame::MenuHSLClick() {
+    Command([&] { ColorDialog(*this, HasImage(), "HSL", [&](auto f) { WithChildDialog(f); }); });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+void TimgFrame::MenuRGBClick() {
+    Command([&] { ColorDialog(*this, HasImage(), "RGB", [&](auto f) { WithChildDialog(f); }); });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+void TimgFrame::MenuSBClick() {
+    Command([&] { ColorDialog(*this, HasImage(), "SB", [&](auto f) { WithChildDialog(f); }); });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::MenuDrawClick() {
+    Command([&] {
+        if (HasImage())
+            WithChildDialog([&] { handoff::ShowDrawingBoard(*this); });
+    });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::MenuCaptureClick() {
+    Command([&] {
+        if (!HasImage())
+            return;
+        WithChildDialog([&] { ctx_.AskCaptionText(); });
+        if (ctx_.CaptionText().isEmpty())
+            return;
+        ImageEn->Proc().SaveUndo();
+        ctx_.ApplyCaption(ImageEn->MutableBitmap());
+        ImageEn->ImageChanged();
+    });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
+
+void TimgFrame::MenuEdgeClick() {
+    Command([&] {
+        if (HasImage())
+            WithChildDialog([&] { handoff::ShowEdgeDialogAndApply(*this); });
+    });
+    Guarded([&] { ctx_.LoadCursors(); });
+}
 
 // ---- the capture panel's commands ----
 // While one of their windows is up, a click on the editor hands the focus back to it.
-static void WithChildDialog(TMainWin* window, const std::function<void()>& show) {
-    if (window)
-        window->ChildDialogOpen = true;
-    Guarded(show);
-    if (window)
-        window->ChildDialogOpen = false;
-}
 
 void TimgFrame::SettingsMenuClick() {
-    WithChildDialog(Window, ctx_.ShowSettings);
+    Guarded([&] { WithChildDialog(ctx_.ShowSettings); });
 }
 void TimgFrame::HelpMenuClick() {
-    WithChildDialog(Window, ctx_.ShowHelp);
+    Guarded([&] { WithChildDialog(ctx_.ShowHelp); });
 }
 void TimgFrame::TutorialMenuClick() {
     Guarded([&] { ctx_.ShowTutorial(); });
 }
 void TimgFrame::BntAboutClick() {
-    WithChildDialog(Window, ctx_.ShowAbout);
+    Guarded([&] { WithChildDialog(ctx_.ShowAbout); });
 }
 
 } // namespace zc

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 struct EditorTestContext {
     zc::TProgramSettings settings;
@@ -20,6 +21,18 @@ struct EditorTestContext {
     QRect primary{0, 0, 1920, 1080};
     QRect panelMonitor{0, 0, 1920, 1080};
     QList<QRect> monitors{QRect(0, 0, 1920, 1080)};
+    // Save and open dialogs: answered by these (Cancel when empty); every request is kept.
+    std::function<bool(zc::SaveDialogRequest&)> saveDialog;
+    std::vector<zc::SaveDialogRequest> saveRequests;
+    QString openAnswer;
+    std::vector<zc::OpenDialogRequest> openRequests;
+    QStringList errors;
+    QStringList openedFolders;
+    QObject* panel = nullptr;
+    bool busy = false;
+    int keepForeground = 0, settingsShown = 0, shownInEditor = 0;
+    QDateTime now{QDate(2006, 6, 18), QTime(19, 3, 26)};
+    QString fallbackFolder = "/nonexistent-home";
 
     EditorTestContext() { settings.Maximized = false; }
 
@@ -57,6 +70,24 @@ struct EditorTestContext {
         c.DroppedFileData = [this](const QString& path) -> const QByteArray* {
             return path == droppedPath ? &dropped : nullptr;
         };
+        c.ShowError = [this](const QString& t) { errors << t; };
+        c.SaveDialog = [this](zc::SaveDialogRequest& r) {
+            saveRequests.push_back(r);
+            return saveDialog ? saveDialog(r) : false;
+        };
+        c.OpenDialog = [this](const zc::OpenDialogRequest& r) {
+            openRequests.push_back(r);
+            return openAnswer;
+        };
+        c.OpenFolder = [this](const QString& f) { openedFolders << f; };
+        c.Panel = panel;
+        c.PanelBusy = [this] { return busy; };
+        c.SetPanelBusy = [this](bool b) { busy = b; };
+        c.KeepForeground = [this] { ++keepForeground; };
+        c.ShowSettings = [this] { ++settingsShown; };
+        c.ShowCaptureInEditor = [this] { ++shownInEditor; };
+        c.Now = [this] { return now; };
+        c.FallbackFolder = fallbackFolder;
         return c;
     }
 };

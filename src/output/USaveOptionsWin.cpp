@@ -1,0 +1,87 @@
+#include "output/USaveOptionsWin.h"
+
+#include "app/Guarded.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace zc {
+
+using codecs::FileType;
+
+TSaveOptionsWin::TSaveOptionsWin(QWidget* parent, FileType type, const codecs::ImageParams& params,
+                                 const QImage& image)
+    : QDialog(parent), type_(type), params_(params), image_(image) {
+    setObjectName("SaveOptionsWin");
+    setWindowTitle(QStringLiteral("保存选项"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    if (type == FileType::Jpeg || type == FileType::Pdf) {
+        JpegQuality = new QSpinBox(this);
+        JpegQuality->setObjectName("JpegQuality");
+        JpegQuality->setRange(1, 100);
+        JpegQuality->setValue(std::clamp(params.jpegQuality, 1, 100));
+        form->addRow(QStringLiteral("品质 :"), JpegQuality);
+    } else if (type == FileType::Gif) {
+        GifColors = new QComboBox(this);
+        GifColors->setObjectName("GifColors");
+        for (int bits = 2; bits <= 8; ++bits)
+            GifColors->addItem(QString::number(1 << bits), bits);
+        GifColors->setCurrentIndex(std::clamp(params.bitsPerSample, 2, 8) - 2);
+        form->addRow(QStringLiteral("颜色 :"), GifColors);
+    } else if (type == FileType::Png) {
+        PngDepth = new QComboBox(this);
+        PngDepth->setObjectName("PngDepth");
+        PngDepth->addItems({QStringLiteral("256"), QStringLiteral("16M")});
+        PngDepth->setCurrentIndex(params.samplesPerPixel == 1 ? 0 : 1);
+        form->addRow(QStringLiteral("颜色 :"), PngDepth);
+    } else {
+        form->addRow(new QLabel(QStringLiteral("这种格式没有选项。"), this));
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* preview = buttons->addButton(QStringLiteral("大预览"), QDialogButtonBox::ActionRole);
+    preview->setObjectName("PreviewButton");
+    connect(preview, &QPushButton::clicked, this, [this] { Guarded([&] { PreviewClick(); }); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+codecs::ImageParams TSaveOptionsWin::Params() const {
+    codecs::ImageParams p = params_;
+    if (JpegQuality)
+        p.jpegQuality = JpegQuality->value();
+    if (GifColors) {
+        p.samplesPerPixel = 1;
+        p.bitsPerSample = GifColors->currentData().toInt();
+    }
+    if (PngDepth) {
+        p.bitsPerSample = 8;
+        p.samplesPerPixel = PngDepth->currentIndex() == 0 ? 1 : 3;
+    }
+    return p;
+}
+
+void TSaveOptionsWin::PreviewClick() {
+    if (image_.isNull() || type_ == FileType::Unknown)
+        return;
+    QByteArray encoded, original;
+    codecs::ImageParams lossless;
+    if (!codecs::WriteImage(image_, &encoded, type_, Params()))
+        return;
+    codecs::WriteImage(image_, &original, FileType::Png, lossless);
+    const QImage after = codecs::ReadImage(encoded);
+    OpenTwoPanePreview(this, image_, after, original.size(), encoded.size());
+}
+
+void OpenTwoPanePreview(QWidget*, const QImage&, const QImage&, qint64, qint64) {
+    // Hand-off to the two-pane preview window; it lands with the viewers.
+}
+
+} // namespace zc

@@ -1,0 +1,154 @@
+// The real program under X: Print with the auto-save destination writes the capture into the
+// output folder, named from the template, in the chosen format; a folder that cannot be
+// written shows the error and hands the capture to the editor.
+#include "app/UProgramSettings.h"
+#include "platform/codecs/ImageCodecs.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (condition())
+            return true;
+        QThread::msleep(25);
+    }
+    return condition();
+}
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList Visible(const QStringList& how) {
+    const QString out = RunTool("xdotool", QStringList{"search", "--onlyvisible"} + how);
+    return out.isEmpty() ? QStringList() : out.split('\n');
+}
+
+QStringList VisiblePanels() {
+    return Visible({"--class", "^ZembriteScreenCapturePanel$"});
+}
+
+class AutoSaveX11Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(dir.filePath("config/Zembrite/QVX"));
+        QDir().mkpath(dir.filePath("run"));
+        QDir().mkpath(dir.filePath("out"));
+        ::chmod(QFile::encodeName(dir.filePath("run")).constData(), 0700);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.remove("QT_QPA_PLATFORM");
+        ASSERT_TRUE(VisiblePanels().isEmpty()) << "a panel from another test is still on the display";
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        ::chmod(QFile::encodeName(dir.filePath("out")).constData(), 0755);
+    }
+    void Run(const std::function<void(zc::TProgramSettings&)>& change) {
+        zc::TProgramSettings s(96);
+        s.CaptureDestination = 3;
+        s.AutoOutputFolder = dir.filePath("out") + "/";
+        s.FilenameTemplate = "cap###";
+        s.AutoSerial = 1;
+        s.AudioNotification = false;
+        change(s);
+        ASSERT_TRUE(zc::WriteSettingsFile(s, dir.filePath("config/Zembrite/QVX")));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(ZC_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+        RunTool("xdotool", {"key", "Print"});
+    }
+    QStringList OutputFiles() { return QDir(dir.filePath("out")).entryList(QDir::Files); }
+    // The file is complete once it reads back (it appears by a rename, whole).
+    QImage WaitForImage(const QString& name, zc::codecs::ImageParams* params = nullptr) {
+        QImage image;
+        WaitFor([&] {
+            image = zc::codecs::ReadImage(dir.filePath("out/" + name), params);
+            return !image.isNull();
+        });
+        return image;
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    QProcess program;
+};
+
+TEST_F(AutoSaveX11Test, PrintWritesOnePngOfTheMonitorNamedFromTheTemplate) {
+    Run([](zc::TProgramSettings& s) { s.AutoOutputFormat = 3; });
+    zc::codecs::ImageParams p;
+    const QImage image = WaitForImage("cap001.png", &p);
+    ASSERT_FALSE(image.isNull()) << OutputFiles().join(' ').toStdString();
+    EXPECT_EQ(p.fileType, zc::codecs::FileType::Png);
+    EXPECT_EQ(image.size(), QSize(1920, 1080));
+    // The panel comes back, and nothing else was written.
+    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    EXPECT_EQ(OutputFiles(), QStringList{"cap001.png"});
+}
+
+TEST_F(AutoSaveX11Test, JpegAtQuality40) {
+    Run([](zc::TProgramSettings& s) {
+        s.AutoOutputFormat = 2;
+        s.AutoJPEGQuality = 40;
+    });
+    ASSERT_FALSE(WaitForImage("cap001.jpg").isNull()) << OutputFiles().join(' ').toStdString();
+    EXPECT_NEAR(zc::codecs::EstimateJpegQuality(dir.filePath("out/cap001.jpg")), 40, 2);
+}
+
+TEST_F(AutoSaveX11Test, UnwritableFolderShowsTheErrorAndOpensTheEditor) {
+    // Root writes anywhere a mode allows; /proc takes no new files from anyone.
+    const QString folder = ::geteuid() == 0 ? QStringLiteral("/proc/") : dir.filePath("out") + "/";
+    if (::geteuid() != 0)
+        ::chmod(QFile::encodeName(dir.filePath("out")).constData(), 0555);
+    Run([&](zc::TProgramSettings& s) {
+        s.AutoOutputFormat = 3;
+        s.AutoOutputFolder = folder;
+    });
+    // The error box (the panel is hidden while the capture is delivered).
+    QStringList boxes;
+    ASSERT_TRUE(WaitFor([&] {
+        boxes = Visible({"--name", "^Zembrite Capture$"});
+        return !boxes.isEmpty() && VisiblePanels().isEmpty();
+    }));
+    RunTool("xdotool", {"windowactivate", "--sync", boxes.first()});
+    RunTool("xdotool", {"key", "--window", boxes.first(), "Return"});
+    QStringList editors;
+    ASSERT_TRUE(WaitFor([&] {
+        editors = Visible({"--name", "Zembrite 编辑器"});
+        return !editors.isEmpty();
+    }));
+    // Closing the editor ends the delivery; the panel returns.
+    RunTool("xdotool", {"windowactivate", "--sync", editors.first()});
+    RunTool("xdotool", {"key", "--window", editors.first(), "Escape"});
+    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+} // namespace
