@@ -50,8 +50,13 @@ bool ActivateFormByClick(QWidget* form, bool atScreenOrigin) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(10);
         }
-        if (!reached())
+        if (!reached()) {
+            // A slow desktop may still be mapping the overlay; the keyboard is asked for
+            // all the same, so Esc works as soon as it is up.
+            if (atScreenOrigin)
+                pf.GrabKeyboard(form->windowHandle());
             return false;
+        }
         form->activateWindow();
         pf.ForceForegroundWindow(form->windowHandle());
         if (atScreenOrigin)
