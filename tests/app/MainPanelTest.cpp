@@ -96,8 +96,9 @@ TEST_F(MainPanelTest, LayoutFollowsTheIncludeSettings) {
     EXPECT_FALSE(menu->findChild<QAction*>("PickColorMenu")->isVisible());
     // Every visible toolbar button lies inside the panel.
     for (QToolButton* b : panel.findChildren<QToolButton*>()) {
-        if (!b->isHidden())
+        if (!b->isHidden()) {
             EXPECT_LE(b->mapTo(&panel, QPoint(b->width(), 0)).x(), panel.width()) << b->objectName().toStdString();
+        }
     }
 }
 

@@ -137,8 +137,15 @@ TEST_F(AutoSaveX11Test, UnwritableFolderShowsTheErrorAndOpensTheEditor) {
         boxes = Visible({"--name", "^Zembrite Capture$"});
         return !boxes.isEmpty() && VisiblePanels().isEmpty();
     }));
-    RunTool("xdotool", {"windowactivate", "--sync", boxes.first()});
-    RunTool("xdotool", {"key", "--window", boxes.first(), "Return"});
+    // Answer the box; on a loaded machine the first key may come before it takes the focus.
+    EXPECT_TRUE(WaitFor([&] {
+        if (Visible({"--name", "^Zembrite Capture$"}).isEmpty())
+            return true;
+        RunTool("xdotool", {"windowactivate", "--sync", boxes.first()});
+        RunTool("xdotool", {"key", "--window", boxes.first(), "Return"});
+        QThread::msleep(200);
+        return Visible({"--name", "^Zembrite Capture$"}).isEmpty();
+    }));
     QStringList editors;
     ASSERT_TRUE(WaitFor([&] {
         editors = Visible({"--name", "Zembrite 编辑器"});
