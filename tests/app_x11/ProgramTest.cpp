@@ -26,31 +26,11 @@
 #include <cstring>
 #include <functional>
 
+#include "common/DesktopTools.h"
+
+using namespace zc::fixtures;
+
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(25);
-    }
-    return condition();
-}
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Mapped panel windows on the display (by their X11 class).
-QStringList VisiblePanels() {
-    const QString out = RunTool("xdotool", {"search", "--onlyvisible", "--class", "^ZembriteScreenCapturePanel$"});
-    return out.isEmpty() ? QStringList() : out.split('\n');
-}
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -18,34 +18,11 @@
 
 #include <functional>
 
+#include "common/DesktopTools.h"
+
+using namespace zc::fixtures;
+
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(25);
-    }
-    return condition();
-}
-
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(5000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QStringList Visible(const QStringList& how) {
-    const QString out = RunTool("xdotool", QStringList{"search", "--onlyvisible"} + how);
-    return out.isEmpty() ? QStringList() : out.split('\n');
-}
-
-QStringList VisiblePanels() {
-    return Visible({"--class", "^ZembriteScreenCapturePanel$"});
-}
 
 class AutoSaveX11Test : public ::testing::Test {
   protected:
