@@ -114,20 +114,21 @@ TEST_F(AutoSaveX11Test, UnwritableFolderShowsTheErrorAndOpensTheEditor) {
         boxes = Visible({"--name", "^Zembrite Capture$"});
         return !boxes.isEmpty() && VisiblePanels().isEmpty();
     }));
-    // Answer the box; on a loaded machine the first key may come before it takes the focus.
-    EXPECT_TRUE(WaitFor([&] {
-        if (Visible({"--name", "^Zembrite Capture$"}).isEmpty())
-            return true;
-        RunTool("xdotool", {"windowactivate", "--sync", boxes.first()});
-        RunTool("xdotool", {"key", "--window", boxes.first(), "Return"});
-        QThread::msleep(200);
-        return Visible({"--name", "^Zembrite Capture$"}).isEmpty();
-    }));
+    // Answer the box until the editor shows: a key may come before the box has the focus,
+    // and a search may miss a window while another one appears.
     QStringList editors;
     ASSERT_TRUE(WaitFor([&] {
         editors = Visible({"--name", "Zembrite 编辑器"});
-        return !editors.isEmpty();
-    }));
+        if (!editors.isEmpty())
+            return true;
+        const QStringList box = Visible({"--name", "^Zembrite Capture$"});
+        if (!box.isEmpty()) {
+            RunTool("xdotool", {"windowactivate", "--sync", box.first()});
+            RunTool("xdotool", {"key", "--window", box.first(), "Return"});
+            QThread::msleep(300);
+        }
+        return false;
+    }, 60000));
     // Closing the editor ends the delivery; the panel returns.
     RunTool("xdotool", {"windowactivate", "--sync", editors.first()});
     RunTool("xdotool", {"key", "--window", editors.first(), "Escape"});
