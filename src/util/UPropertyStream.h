@@ -31,7 +31,7 @@ struct PropSpec {
 };
 
 struct PropRecord {
-    int index; // position in the spec table
+    int index; // position in the property table
     PropValue value;
 };
 
