@@ -49,8 +49,11 @@ protected:
     void TearDown() override {
         for (auto& p : processes) {
             if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
             }
         }
     }

@@ -40,9 +40,13 @@ class AutoSaveX11Test : public ::testing::Test {
         ASSERT_TRUE(VisiblePanels().isEmpty()) << "a panel from another test is still on the display";
     }
     void TearDown() override {
+        // A clean exit, so the window manager sees the windows go and hands the focus on.
         if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
+            program.terminate();
+            if (!program.waitForFinished(5000)) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
         }
         ::chmod(QFile::encodeName(dir.filePath("out")).constData(), 0755);
     }
