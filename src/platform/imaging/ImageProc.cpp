@@ -53,29 +53,19 @@ void ImageProc::CompactSnapshots() {
     redo_.Compact();
 }
 
-bool ImageProc::Undo() {
-    if (undo_.IsEmpty())
+bool ImageProc::Undo() { return Step(undo_, redo_); }
+
+bool ImageProc::Redo() { return Step(redo_, undo_); }
+
+bool ImageProc::Step(SnapshotList& from, SnapshotList& to) {
+    if (from.IsEmpty())
         return false;
     // Build both sides before touching either list, so a failure leaves everything as it was.
     CompressedImage current = TakeCurrentCompressed();
-    QImage previous = undo_.Newest().ToImage();
-    redo_.Push(std::move(current));
-    restored_ = undo_.TakeNewest();
-    *image_ = std::move(previous);
-    selection_->Clear();
-    Notify();
-    restoredKey_ = image_->cacheKey();
-    return true;
-}
-
-bool ImageProc::Redo() {
-    if (redo_.IsEmpty())
-        return false;
-    CompressedImage current = TakeCurrentCompressed();
-    QImage next = redo_.Newest().ToImage();
-    undo_.Push(std::move(current));
-    restored_ = redo_.TakeNewest();
-    *image_ = std::move(next);
+    QImage target = from.Newest().ToImage();
+    to.Push(std::move(current));
+    restored_ = from.TakeNewest();
+    *image_ = std::move(target);
     selection_->Clear();
     Notify();
     restoredKey_ = image_->cacheKey();

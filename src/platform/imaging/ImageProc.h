@@ -57,6 +57,9 @@ class ImageProc {
     bool RotateQuarter(int quarters);
 
   private:
+    // Undo and redo alike: the newest snapshot of `from` becomes the image, the image
+    // goes onto `to`.
+    bool Step(SnapshotList& from, SnapshotList& to);
     bool HasImage() const;
     void Restore(const CompressedImage& s);
     void Notify();
