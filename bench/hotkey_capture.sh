@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # From the Print key to the capture on the clipboard, on a 3840x2160 Xvfb.
 #   bench/hotkey_capture.sh [BUILD_DIR] [RUNS]
+# PANEL=hidden starts the program in the tray (-SILENT) instead of with its panel shown;
+# SOUND=on keeps the capture sound on (the default settings) instead of turning it off.
 # The program reports its own breakdown (ZC_TRACE_CAPTURE=1): the hiding of the panel
 # holds the design's fixed pauses (50 + 200 ms), the rest is work.
 set -euo pipefail
@@ -18,7 +20,7 @@ until xdotool search --onlyvisible --class '^ZembriteScreenCapturePanel$' >/dev/
 # Choose the clipboard from the Output menu is a click away; here the key alone is timed,
 # with the default destination (editor) replaced by the clipboard through the settings file.
 kill "$app"; wait "$app" 2>/dev/null || true
-python3 - "$cfg/Zembrite/QVX/qvx.db" <<'PY'
+python3 - "$cfg/Zembrite/QVX/qvx.db" "${SOUND:-off}" <<'PY'
 import sys
 p = sys.argv[1]
 d = bytearray(open(p, 'rb').read())
@@ -29,13 +31,20 @@ def patch(key, value):
     assert d[j] == 2
     d[j + 1] = value
 patch('CaptureDestination', 1)
-i = d.find(b'\x11AudioNotification')
-d[i + 18] = 8  # False
+if sys.argv[2] != 'on':
+    i = d.find(b'\x11AudioNotification')
+    d[i + 18] = 8  # False
 open(p, 'wb').write(bytes(d))
 PY
-XDG_CONFIG_HOME="$cfg" ZC_TRACE_CAPTURE=1 "$build/zembrite-capture" 2>"$cfg/trace.log" &
+args=()
+[ "${PANEL:-shown}" = hidden ] && args=(-SILENT)
+XDG_CONFIG_HOME="$cfg" ZC_TRACE_CAPTURE=1 "$build/zembrite-capture" "${args[@]}" 2>"$cfg/trace.log" &
 app=$!
-until xdotool search --onlyvisible --class '^ZembriteScreenCapturePanel$' >/dev/null 2>&1; do sleep 0.05; done
+if [ "${PANEL:-shown}" = hidden ]; then
+  sleep 2 # a silent start maps nothing to wait for
+else
+  until xdotool search --onlyvisible --class '^ZembriteScreenCapturePanel$' >/dev/null 2>&1; do sleep 0.05; done
+fi
 for i in $(seq 1 "$runs"); do
   xdotool key Print
   sleep 2

@@ -128,7 +128,9 @@ public:
     void PickColorMenuClick() { RunCaptureCommand(8); }
     // A tray item lets its menu close first, then runs the command.
     void RunFromTray(int command);
-    void HidePanelForCapture();
+    // `command` (when given) is the capture that follows: its grab is prepared while the
+    // panel waits for the screen to settle.
+    void HidePanelForCapture(int command = 0);
     void WaitBeforeCapture();
     void CaptureFullScreen();
     void CaptureActiveWindow();

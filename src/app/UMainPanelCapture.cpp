@@ -71,7 +71,7 @@ void TMainPanel::RunCaptureCommand(int command) {
         PanelWasVisible = isVisible();
         if (command >= 2)
             CaptureShaped = false;
-        HidePanelForCapture();
+        HidePanelForCapture(command);
         WaitBeforeCapture();
         hidden = clock.elapsed();
         Guarded([&] {
@@ -100,7 +100,13 @@ void TMainPanel::RunCaptureCommand(int command) {
                      static_cast<long long>(clock.elapsed() - captured));
 }
 
-void TMainPanel::HidePanelForCapture() {
+void TMainPanel::HidePanelForCapture(int command) {
+    // Commands 1 and 5 grab the monitor under the pointer, the overlays and tools the whole
+    // desktop; the scrolling capture grabs its own way.
+    const auto prepare = [&] {
+        if ((command >= 1 && command <= 5) || command == 7 || command == 8)
+            Grabber().PrepareGrab(command == 1 || command == 5);
+    };
     Guarded([&] {
         if (isVisible() || QGuiApplication::applicationState() == Qt::ApplicationActive) {
             SyncPosition();
@@ -108,12 +114,14 @@ void TMainPanel::HidePanelForCapture() {
             // The panel must be off the screen before the picture is taken: the unmap has
             // reached the server once this round trip returns.
             platform::Platform().Sync();
+            prepare();
             Pause(50);
             ProcessPending(1);
             ProcessPending(5);
             Pause(200);
             ProcessPending(5);
         } else {
+            prepare();
             ProcessPending(5);
             Pause(150);
             ProcessPending(5);
@@ -204,7 +212,7 @@ void TMainPanel::RunTool(int command) {
     Busy = true;
     const bool wasVisible = isVisible();
     Guarded([&] {
-        HidePanelForCapture();
+        HidePanelForCapture(command);
         // The magnifier (7) and the colour picker (8) work on a still picture without the
         // pointer; a tool whose form is not built yet does nothing.
         if (std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(command)) {

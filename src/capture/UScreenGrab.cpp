@@ -51,12 +51,22 @@ void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor) {
     }
 }
 
+QRect TScreenGrab::MonitorAtCursor() {
+    const QList<QRect> monitors = platform_.Monitors();
+    const QPoint pos = platform_.PointerPosition().value_or(QPoint(0, 0));
+    return MonitorRectAtPoint(pos.x(), pos.y(), std::span<const QRect>(monitors.data(), monitors.size()));
+}
+
+void TScreenGrab::PrepareGrab(bool monitorAtCursor) {
+    try {
+        platform_.PrepareScreenGrab(monitorAtCursor ? MonitorAtCursor() : platform_.DesktopRect());
+    } catch (...) {
+    }
+}
+
 void TScreenGrab::GrabMonitorAtCursor(QImage& bitmap, bool withCursor) {
     try {
-        const QList<QRect> monitors = platform_.Monitors();
-        const QPoint pos = platform_.PointerPosition().value_or(QPoint(0, 0));
-        const QRect mon =
-            MonitorRectAtPoint(pos.x(), pos.y(), std::span<const QRect>(monitors.data(), monitors.size()));
+        const QRect mon = MonitorAtCursor();
         if (mon.isEmpty()) {
             bitmap = QImage();
             return;

@@ -44,6 +44,9 @@ public:
     void GrabDesktop(QImage& bitmap, bool withCursor);
     // The bitmap becomes the monitor under the pointer.
     void GrabMonitorAtCursor(QImage& bitmap, bool withCursor);
+    // One of the grabs above is coming after a wait: the platform gets the memory for it
+    // ready in the meantime (a first grab otherwise spends most of its time in page faults).
+    void PrepareGrab(bool monitorAtCursor);
     // Draws the current pointer with its alpha; `origin` is the bitmap's top-left on the
     // screen. Nothing is drawn, and CursorDraw* stay, when the pointer cannot be read.
     void DrawMouseCursor(QImage& bitmap, QPoint origin);
@@ -54,6 +57,7 @@ public:
 private:
     // Gives the bitmap this size in Format_RGB32, reusing its memory when it can.
     static void SizeBitmap(QImage& bitmap, QSize size);
+    QRect MonitorAtCursor();
     platform::IPlatform& platform_;
 };
 

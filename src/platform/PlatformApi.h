@@ -87,6 +87,10 @@ public:
     // holds it. False, with `image` untouched, when this way is not available at the moment
     // (the rectangle leaves the screen, or an earlier result is still held): use CopyScreen.
     virtual bool GrabScreenImage(const QRect& source, QImage& image) = 0;
+    // A grab of `source` is coming (the caller is about to wait for the screen to settle):
+    // get the memory it needs ready now, so the grab itself does not pay for it. Returns
+    // quickly; the rest of the work overlaps the caller's wait.
+    virtual void PrepareScreenGrab(const QRect& source) = 0;
 
     // ---- pointer ----
 

@@ -380,3 +380,40 @@ TEST(PlatformX11, GrabsReuseTheirBufferOnlyWhenNobodyElseHoldsIt) {
     EXPECT_EQ(PatternMismatch(b, QPoint(0, 0), QRect(300, 300, 100, 50)), "");
     EXPECT_EQ(qAlpha(b.pixel(0, 0)), 255);
 }
+
+TEST(PlatformX11, PreparedGrabShowsTheScreenAtGrabTimeAndLeavesHeldResultsAlone) {
+    FixtureApp app({QString("pattern:%1,%2,%3,%4")
+                        .arg(kPattern.x())
+                        .arg(kPattern.y())
+                        .arg(kPattern.width())
+                        .arg(kPattern.height())});
+    ASSERT_TRUE(app.Ready());
+    auto& pf = Platform();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return PatternMismatch(Copy(pf, kPattern), kPattern.topLeft(), kPattern).isEmpty(); }));
+    TScreenGrab grab(pf);
+    QImage first;
+    grab.GrabDesktop(first, false);
+    const QImage held = first;
+
+    // Readied while the pattern shows, grabbed after the screen has changed.
+    grab.PrepareGrab(false);
+    grab.PrepareGrab(false); // a second call finds the buffer ready
+    Recorder cover(QRect(150, 150, 100, 100));
+    cover.show();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Copy(pf, QRect(200, 200, 1, 1)).pixel(0, 0) != FixturePattern(200, 200); }));
+    QImage next;
+    grab.GrabDesktop(next, false);
+    ASSERT_EQ(next.size(), pf.DesktopRect().size());
+    EXPECT_NE(next.constBits(), held.constBits());
+    EXPECT_EQ(next.pixel(200, 200), Copy(pf, QRect(200, 200, 1, 1)).pixel(0, 0));
+    EXPECT_EQ(PatternMismatch(next, QPoint(0, 0), QRect(300, 300, 100, 50)), "");
+    EXPECT_EQ(PatternMismatch(held, QPoint(0, 0), kPattern), "");
+
+    // Prepared for the monitor under the pointer: the grab has the monitor's size.
+    grab.PrepareGrab(true);
+    QImage mon;
+    grab.GrabMonitorAtCursor(mon, false);
+    EXPECT_EQ(mon.size(), pf.Monitors().value(0).size());
+}

@@ -20,6 +20,7 @@ public:
     QRect DesktopRect() const override;
     bool CopyScreen(const QRect&, QImage&, QPoint) override { return false; }
     bool GrabScreenImage(const QRect&, QImage&) override { return false; }
+    void PrepareScreenGrab(const QRect&) override {}
 
     std::optional<QPoint> PointerPosition() override { return std::nullopt; }
     std::optional<PointerImage> ReadPointer() override { return std::nullopt; }

@@ -32,6 +32,7 @@ public:
     QRect DesktopRect() const override;
     bool CopyScreen(const QRect& source, QImage& target, QPoint at) override;
     bool GrabScreenImage(const QRect& source, QImage& image) override;
+    void PrepareScreenGrab(const QRect& source) override;
 
     std::optional<QPoint> PointerPosition() override;
     std::optional<PointerImage> ReadPointer() override;

@@ -46,7 +46,7 @@ bool ShmSegment::Ensure(xcb_connection_t* conn, std::size_t bytes) {
     data_ = static_cast<unsigned char*>(addr);
     size_ = bytes;
     // Touch every page now, so no grab pays for the page faults.
-    std::memset(data_, 0, size_);
+    TouchPages(data_, size_);
     return true;
 }
 
@@ -195,6 +195,14 @@ bool X11Platform::GrabScreenImage(const QRect& source, QImage& image) {
         return d->pool->Grab(source, image);
     } catch (...) {
         return false;
+    }
+}
+
+void X11Platform::PrepareScreenGrab(const QRect& source) {
+    try {
+        if (d->pool && !xcb_connection_has_error(d->conn) && !source.isEmpty())
+            d->pool->Prepare(source);
+    } catch (...) {
     }
 }
 

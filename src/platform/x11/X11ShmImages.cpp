@@ -4,11 +4,22 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zc::platform {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14
+#endif
+
+void TouchPages(void* addr, std::size_t bytes) {
+    if (madvise(addr, bytes, MADV_POPULATE_WRITE) != 0)
+        std::memset(addr, 0, bytes);
+}
 
 std::shared_ptr<ShmImagePool> ShmImagePool::Create(xcb_connection_t* conn, xcb_window_t root,
                                                    xcb_visualid_t rootVisual) {
@@ -60,6 +71,7 @@ std::shared_ptr<ShmImagePool> ShmImagePool::Create(xcb_connection_t* conn, xcb_w
 
 ShmImagePool::~ShmImagePool() {
     std::lock_guard lock(mutex_);
+    FinishWarming(true);
     if (spare_)
         Destroy(*spare_);
     spare_.reset();
@@ -72,13 +84,23 @@ ShmImagePool::~ShmImagePool() {
 
 void ShmImagePool::Disconnect() {
     std::lock_guard lock(mutex_);
+    FinishWarming(true);
     if (spare_)
         Destroy(*spare_);
     spare_.reset();
     conn_ = nullptr;
 }
 
-std::optional<ShmImagePool::Buffer> ShmImagePool::MakeBuffer(QSize size) {
+void ShmImagePool::FinishWarming(bool cancel) {
+    if (!warmer_.joinable())
+        return;
+    if (cancel)
+        cancelWarming_ = true;
+    warmer_.join();
+    cancelWarming_ = false;
+}
+
+std::optional<ShmImagePool::Buffer> ShmImagePool::MakeBuffer(QSize size, bool touch) {
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0)
@@ -107,7 +129,8 @@ std::optional<ShmImagePool::Buffer> ShmImagePool::MakeBuffer(QSize size) {
         Destroy(b);
         return std::nullopt;
     }
-    std::memset(b.data, 0, bytes); // every page touched now, not during a grab
+    if (touch)
+        TouchPages(b.data, bytes); // every page present now, not faulted in during a grab
     everMade_ = true;
     return b;
 }
@@ -138,6 +161,7 @@ bool ShmImagePool::Grab(const QRect& source, QImage& image) {
         std::lock_guard lock(mutex_);
         if (!conn_ || xcb_connection_has_error(conn_) || source.isEmpty())
             return false;
+        FinishWarming(false);
         // In place, when the image is one of ours of this size and nobody else holds it.
         const auto own = out_.find(image.constBits());
         if (own != out_.end() && own->second.size == source.size() && image.isDetached() &&
@@ -150,7 +174,7 @@ bool ShmImagePool::Grab(const QRect& source, QImage& image) {
         // A new buffer only for the first grab (or a new screen size); while another result
         // is still held the usual copy serves, rather than a fresh segment's page faults.
         if (!spare_ && (!everMade_ || out_.empty()))
-            spare_ = MakeBuffer(source.size());
+            spare_ = MakeBuffer(source.size(), true);
         if (!spare_)
             return false;
         Buffer b = *spare_;
@@ -172,6 +196,40 @@ bool ShmImagePool::Grab(const QRect& source, QImage& image) {
     // Outside the lock: the image given in may be ours and come back through Released.
     image = std::move(made);
     return true;
+}
+
+void ShmImagePool::Prepare(const QRect& source) {
+    std::lock_guard lock(mutex_);
+    FinishWarming(false);
+    if (!conn_ || xcb_connection_has_error(conn_))
+        return;
+    if (spare_ && spare_->size == source.size())
+        return;
+    if (spare_) {
+        Destroy(*spare_);
+        spare_.reset();
+    }
+    spare_ = MakeBuffer(source.size(), false);
+    if (!spare_)
+        return;
+    // On a thread of its own: our pages first, then the server draws into the buffer a band
+    // at a time, waiting for each, so the requests of the rest of the program (which share
+    // the connection) never queue behind more than one band. The next grab waits for it.
+    const Buffer b = *spare_;
+    warmer_ = std::thread([this, b, source, conn = conn_, root = rootPicture_] {
+        TouchPages(b.data, std::size_t(b.size.width()) * std::size_t(b.size.height()) * 4);
+        constexpr int band = 128;
+        for (int y = 0; y < source.height() && !cancelWarming_; y += band) {
+            const int rows = std::min(band, source.height() - y);
+            auto c = xcb_render_composite_checked(conn, XCB_RENDER_PICT_OP_SRC, root, XCB_NONE, b.picture,
+                                                  std::int16_t(source.x()), std::int16_t(source.y() + y), 0,
+                                                  0, 0, std::int16_t(y), std::uint16_t(source.width()),
+                                                  std::uint16_t(rows));
+            XcbReply<xcb_generic_error_t> err(xcb_request_check(conn, c));
+            if (err || xcb_connection_has_error(conn))
+                break;
+        }
+    });
 }
 
 void ShmImagePool::Released(void* opaque) {

@@ -11,12 +11,19 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace zc::platform {
+
+// Makes every page of the mapping present and writable now, in one go where the kernel
+// can (much cheaper than a page fault per page), otherwise by writing to each page.
+void TouchPages(void* addr, std::size_t bytes);
 
 class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
 public:
@@ -29,6 +36,10 @@ public:
     // False, with `image` untouched, when this path cannot serve the request: the caller
     // copies the usual way instead.
     bool Grab(const QRect& source, QImage& image);
+    // Readies a spare buffer for a grab of `source`, even while earlier results are held:
+    // our pages are populated here and the server is asked to draw into the buffer once,
+    // which it does (touching its own mapping) while the caller waits for other reasons.
+    void Prepare(const QRect& source);
     // The connection is closing: free what the server holds; later releases only unmap.
     void Disconnect();
 
@@ -45,7 +56,10 @@ private:
         Buffer buffer;
     };
     ShmImagePool() = default;
-    std::optional<Buffer> MakeBuffer(QSize size);
+    // `touch`: populate our pages now (otherwise the caller does).
+    std::optional<Buffer> MakeBuffer(QSize size, bool touch);
+    // Waits for the thread readying the spare buffer; `cancel` stops it after its band.
+    void FinishWarming(bool cancel);
     void Destroy(const Buffer& b);
     bool Compose(const Buffer& b, const QRect& source);
     static void Released(void* handle);
@@ -58,6 +72,8 @@ private:
     std::optional<Buffer> spare_;
     std::map<const unsigned char*, Buffer> out_; // buffers inside images handed out
     bool everMade_ = false;
+    std::thread warmer_;
+    std::atomic<bool> cancelWarming_ = false;
 };
 
 } // namespace zc::platform
