@@ -93,6 +93,62 @@ QByteArray ExifBlock() {
     return QByteArray("Exif\0\0", 6) + t;
 }
 
+// IFD0 with Make and the EXIF IFD pointer; the EXIF IFD holds only a maker note whose
+// tag 1 (camera settings) has `count` shorts, entry 16 set to `iso`.
+QByteArray MakerNoteExifBlock(const char* make, int count, int iso) {
+    QByteArray t("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](int v) { t.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
+    u16(2); // IFD0 at 8, data from 38
+    u16(0x010F), u16(2), u32(6), u32(38);
+    u16(0x8769), u16(4), u32(1), u32(44);
+    u32(0);
+    t.append(make, 6);
+    u16(1); // EXIF IFD at 44
+    u16(0x927C), u16(7), u32(18), u32(62);
+    u32(0);
+    u16(1); // maker note at 62, settings at 80
+    u16(0x0001), u16(3), u32(uint32_t(count)), u32(80);
+    u32(0);
+    for (int i = 0; i < count; ++i)
+        u16(i == 16 ? iso : 0);
+    return QByteArray("Exif\0\0", 6) + t;
+}
+
+QByteArray WithApp1(const QByteArray& exif) {
+    QByteArray jpeg;
+    EXPECT_TRUE(WriteImage(Screenshot(16, 16), &jpeg, FileType::Jpeg, ImageParams{}));
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF)).append(exif);
+    jpeg.insert(2, app1);
+    return jpeg;
+}
+
+TEST(Exif, CanonMakerNoteGivesTheIsoWhenTheTagIsMissing) {
+    struct Case {
+        const char* make;
+        int count, iso, code;
+    } cases[] = {
+        {"Canon\0", 33, 17, 2}, {"CANON\0", 40, 15, 0}, {"canon\0", 33, 19, 4},
+        {"Canon\0", 32, 17, -1}, // too few entries
+        {"Nikon\0", 33, 17, -1}, // not a Canon
+    };
+    for (const Case& c : cases) {
+        ImageParams p;
+        ASSERT_FALSE(ReadImage(WithApp1(MakerNoteExifBlock(c.make, c.count, c.iso)), &p).isNull());
+        EXPECT_EQ(p.exif.isoSpeed, -1);
+        EXPECT_EQ(p.exif.canonIsoCode, c.code) << c.make << " " << c.count << " " << c.iso;
+    }
+    // Cut anywhere, the block never reads outside itself (the sanitizer build watches);
+    // the setting is found exactly when the cut leaves entry 16 (bytes 118 and 119 of the block) whole.
+    const QByteArray whole = MakerNoteExifBlock("Canon\0", 33, 17);
+    for (int cut = 6; cut < whole.size(); ++cut) {
+        ImageParams p;
+        ReadImage(WithApp1(whole.left(cut)), &p);
+        EXPECT_EQ(p.exif.canonIsoCode, cut >= 6 + 80 + 34 ? 2 : -1) << cut;
+    }
+}
+
 TEST(Exif, JpegExifValuesReachTheParams) {
     QByteArray jpeg;
     ASSERT_TRUE(WriteImage(Screenshot(16, 16), &jpeg, FileType::Jpeg, ImageParams{}));
@@ -108,6 +164,7 @@ TEST(Exif, JpegExifValuesReachTheParams) {
     EXPECT_DOUBLE_EQ(p.exif.exposureTime, 1.0 / 125);
     EXPECT_DOUBLE_EQ(p.exif.fNumber, 2.8);
     EXPECT_EQ(p.exif.isoSpeed, 200);
+    EXPECT_EQ(p.exif.canonIsoCode, -1); // the tag is there: no maker-note look-up
     EXPECT_EQ(p.exif.flash, 25);
     EXPECT_DOUBLE_EQ(p.exif.focalLength, 50);
     EXPECT_EQ(p.exif.meteringMode, -1);

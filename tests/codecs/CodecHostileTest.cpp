@@ -99,6 +99,15 @@ TEST(Hostile, HugeDeclaredSizesAreRefusedBeforeAllocating) {
     ASSERT_EQ(j2k.mid(2, 2), QByteArray("\xFF\x51"));
     j2k.replace(8, 8, Be32(60000) + Be32(60000)); // Xsiz, Ysiz
     ExpectRefused(j2k, "J2K");
+    // A modest size cut into 1 × 1 tiles: far more tiles than a small file can hold.
+    QByteArray tiled = Written(FileType::J2k);
+    tiled.replace(24, 8, Be32(1) + Be32(1)); // XTsiz, YTsiz
+    ExpectRefused(tiled, "J2K tiles");
+    QByteArray tiledJp2 = Written(FileType::Jp2);
+    const int siz = tiledJp2.indexOf(QByteArray("\xFF\x4F\xFF\x51", 4));
+    ASSERT_GT(siz, 0);
+    tiledJp2.replace(siz + 24, 8, Be32(1) + Be32(1));
+    ExpectRefused(tiledJp2, "JP2 tiles");
 
     QByteArray tiff = Written(FileType::Tiff, Screenshot(16, 16));
     ASSERT_TRUE(tiff.startsWith("II*"));

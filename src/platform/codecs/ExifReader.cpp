@@ -3,6 +3,8 @@
 
 #include <libexif/exif-data.h>
 
+#include <cstring>
+
 namespace zc::codecs::detail {
 
 namespace {
@@ -69,6 +71,73 @@ int Code(ExifData* d, ExifTag tag) {
     return Number(d, tag, &v) ? int(v) : -1;
 }
 
+// Bounds-checked reads of the raw TIFF structure, for what libexif does not hand out
+// with its offsets: the maker note's values point into the whole block.
+class TiffBytes {
+public:
+    TiffBytes(const uint8_t* p, size_t n) : p_(p), n_(n) {
+        if (n_ >= 8 && p_[0] == 'I' && p_[1] == 'I')
+            ok_ = true, le_ = true;
+        else if (n_ >= 8 && p_[0] == 'M' && p_[1] == 'M')
+            ok_ = true, le_ = false;
+    }
+    bool Ok() const { return ok_; }
+    bool U16(size_t at, uint32_t* v) const {
+        if (at > n_ || n_ - at < 2)
+            return false;
+        *v = le_ ? uint32_t(p_[at] | p_[at + 1] << 8) : uint32_t(p_[at] << 8 | p_[at + 1]);
+        return true;
+    }
+    bool U32(size_t at, uint32_t* v) const {
+        uint32_t a = 0, b = 0;
+        if (!U16(at, &a) || !U16(at + 2, &b))
+            return false;
+        *v = le_ ? (a | b << 16) : (a << 16 | b);
+        return true;
+    }
+    // The offset of the 12-byte entry for `tag` in the directory at `ifd`, or 0.
+    size_t Find(size_t ifd, uint32_t tag) const {
+        uint32_t count = 0, t = 0;
+        if (!U16(ifd, &count))
+            return 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t entry = ifd + 2 + size_t(i) * 12;
+            if (!U16(entry, &t))
+                return 0;
+            if (t == tag)
+                return entry;
+        }
+        return 0;
+    }
+
+private:
+    const uint8_t* p_;
+    size_t n_;
+    bool ok_ = false, le_ = true;
+};
+
+// Canon's camera settings: maker-note tag 1, an array of shorts at an offset from the
+// start of the TIFF block; entry 16 holds the ISO setting (15 auto, 16..19 ISO 50..400).
+int CanonIsoCode(const uint8_t* data, size_t size) {
+    if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0)
+        data += 6, size -= 6;
+    const TiffBytes tiff(data, size);
+    uint32_t ifd0 = 0, exifIfd = 0, note = 0, type = 0, count = 0, at = 0, value = 0;
+    if (!tiff.Ok() || !tiff.U32(4, &ifd0))
+        return -1;
+    const size_t exifPointer = tiff.Find(ifd0, 0x8769);
+    if (!exifPointer || !tiff.U32(exifPointer + 8, &exifIfd))
+        return -1;
+    const size_t noteEntry = tiff.Find(exifIfd, 0x927C);
+    if (!noteEntry || !tiff.U32(noteEntry + 8, &note))
+        return -1;
+    const size_t settings = tiff.Find(note, 0x0001);
+    if (!settings || !tiff.U16(settings + 2, &type) || !tiff.U32(settings + 4, &count) || type != 3 ||
+        count < 33 || !tiff.U32(settings + 8, &at) || !tiff.U16(size_t(at) + 16 * 2, &value))
+        return -1;
+    return int(value) - 15;
+}
+
 } // namespace
 
 void ParseExif(const uint8_t* data, size_t size, ExifInfo* out) {
@@ -94,6 +163,8 @@ void ParseExif(const uint8_t* data, size_t size, ExifInfo* out) {
     Number(d, EXIF_TAG_FOCAL_LENGTH, &out->focalLength);
     out->exposureProgram = Code(d, EXIF_TAG_EXPOSURE_PROGRAM);
     out->isoSpeed = Code(d, EXIF_TAG_ISO_SPEED_RATINGS);
+    if (out->isoSpeed < 0 && out->make.contains(QLatin1String("CANON"), Qt::CaseInsensitive))
+        out->canonIsoCode = CanonIsoCode(data, size);
     out->flash = Code(d, EXIF_TAG_FLASH);
     out->meteringMode = Code(d, EXIF_TAG_METERING_MODE);
     out->present = !out->make.isEmpty() || !out->model.isEmpty() || !out->software.isEmpty() ||

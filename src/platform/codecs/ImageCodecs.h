@@ -46,6 +46,10 @@ struct ExifInfo {
     double exposureTime = 0, exposureBias = 0, fNumber = 0, maxApertureValue = 0, focalLength = 0;
     bool hasExposureBias = false, hasMaxAperture = false;
     int exposureProgram = -1, isoSpeed = -1, flash = -1, meteringMode = -1;
+    // Only when isoSpeed is absent and the make says Canon: the ISO setting from the
+    // maker note's camera settings (when they have at least 33 entries), as entry 16
+    // minus 15: 0 auto, 1..4 for ISO 50, 100, 200, 400; -1 when not found.
+    int canonIsoCode = -1;
 };
 
 // Parameters of one file: what a reader found, and what a writer is asked to produce.

@@ -126,6 +126,49 @@ bool FindBox(const uint8_t* d, size_t at, size_t end, const char* type, size_t* 
     return false;
 }
 
+// The number of tiles the codestream's SIZ marker declares, or -1 when it cannot be read
+// (the decoder then reports the fault). In a .jp2 file the codestream is the "jp2c" box;
+// a box running past the end is taken to end with the file.
+qint64 DeclaredTiles(const uint8_t* d, size_t n, bool jp2, size_t* codestreamBytes) {
+    size_t at = 0;
+    if (jp2) {
+        for (;;) {
+            if (at + 8 > n)
+                return -1;
+            uint64_t len = uint64_t(d[at]) << 24 | uint64_t(d[at + 1]) << 16 | uint64_t(d[at + 2]) << 8 | d[at + 3];
+            size_t header = 8;
+            if (len == 1) {
+                if (at + 16 > n)
+                    return -1;
+                len = 0;
+                for (int i = 0; i < 8; ++i)
+                    len = len << 8 | d[at + 8 + i];
+                header = 16;
+            }
+            if (std::memcmp(d + at + 4, "jp2c", 4) == 0) {
+                at += header;
+                break;
+            }
+            if (len < header || len > n - at)
+                return -1;
+            at += size_t(len);
+        }
+    }
+    if (at > n || n - at < 2 + 2 + 38)
+        return -1;
+    const uint8_t* s = d + at;
+    if (s[0] != 0xFF || s[1] != 0x4F || s[2] != 0xFF || s[3] != 0x51)
+        return -1;
+    auto u32 = [&](int off) {
+        return qint64(s[off]) << 24 | qint64(s[off + 1]) << 16 | qint64(s[off + 2]) << 8 | qint64(s[off + 3]);
+    };
+    const qint64 xs = u32(8), ys = u32(12), xt = u32(24), yt = u32(28), xto = u32(32), yto = u32(36);
+    if (xt == 0 || yt == 0 || xs <= xto || ys <= yto)
+        return -1;
+    *codestreamBytes = n - at;
+    return ((xs - xto + xt - 1) / xt) * ((ys - yto + yt - 1) / yt);
+}
+
 void ReadResolution(const uint8_t* d, size_t n, ImageParams* p) {
     size_t b = 0, e = 0, rb = 0, re = 0, cb = 0, ce = 0;
     if (!FindBox(d, 0, n, "jp2h", &b, &e) || !FindBox(d, b, e, "res ", &rb, &re))
@@ -193,6 +236,15 @@ int Sample(const opj_image_comp_t& c, int x, int y, int w, int h) {
 
 QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
     const bool file = r.size() >= 12 && std::memcmp(r.data(), "\0\0\0\x0CjP  ", 8) == 0;
+    // Every tile has at least one tile-part (a 12-byte SOT and a 2-byte SOD marker): a
+    // header declaring more tiles than the file could hold is refused before the decoder
+    // spends seconds and hundreds of megabytes on per-tile structures.
+    size_t codestream = 0;
+    const qint64 declared = DeclaredTiles(r.data(), r.size(), file, &codestream);
+    if (declared > 0 && declared * 14 > qint64(codestream)) {
+        Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(declared));
+        return {};
+    }
     ReadBuffer buf{r.data(), r.size(), 0};
     Codec c;
     QString message;
@@ -222,6 +274,15 @@ QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
     if (im->numcomps == 0 || im->numcomps > 4 || !CheckSize(w, h * im->numcomps, r.size(), 0, 0, e)) {
         if (e && e->isEmpty())
             Fail(e, QStringLiteral("JPEG 2000: %1 components not supported").arg(im->numcomps));
+        return {};
+    }
+    // The same rule once more, on what the decoder found, in case the markers above could
+    // not be read.
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(c.codec);
+    const qint64 tiles = info ? qint64(info->tw) * qint64(info->th) : 0;
+    opj_destroy_cstr_info(&info);
+    if (tiles <= 0 || tiles * 14 > qint64(r.size())) {
+        Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(tiles));
         return {};
     }
     if (!opj_decode(c.codec, c.stream, c.image) || !opj_end_decompress(c.codec, c.stream)) {
