@@ -10,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 namespace codecs = zc::codecs;
 
@@ -70,6 +74,38 @@ void BM_JpegEncode_Ours_Q90(benchmark::State& state) {
     state.counters["bytes"] = double(out.size());
 }
 BENCHMARK(BM_JpegEncode_Ours_Q90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What cjpeg does once it has read its PPM: packed RGB rows straight into libjpeg-turbo
+// (quality 90, its default 4:2:0, no Huffman optimisation). The encoder-only yardstick.
+void BM_JpegEncode_LibjpegRgbRows_Q90(benchmark::State& state) {
+    const QImage rgb = Shot().convertToFormat(QImage::Format_RGB888);
+    unsigned long size = 0;
+    for (auto _ : state) {
+        jpeg_compress_struct c{};
+        jpeg_error_mgr err{};
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        unsigned char* mem = nullptr;
+        size = 0;
+        jpeg_mem_dest(&c, &mem, &size);
+        c.image_width = JDIMENSION(rgb.width());
+        c.image_height = JDIMENSION(rgb.height());
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, 90, TRUE);
+        jpeg_start_compress(&c, TRUE);
+        while (c.next_scanline < c.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(c.next_scanline)));
+            jpeg_write_scanlines(&c, &row, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::free(mem);
+    }
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(BM_JpegEncode_LibjpegRgbRows_Q90)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_JpegEncode_QImageSave_Q90(benchmark::State& state) {
     QByteArray out;

@@ -2,10 +2,11 @@
 # compare_codecs.sh BUILD — whole-process codec timings on a 3840 × 2160 screenshot, set
 # beside the reference tools, plus the in-process Google Benchmark figures:
 #   JPEG q90 encode: zc-imgop shot.ppm copy out.jpg 90   vs   cjpeg -quality 90 shot.ppm
-#   reading:         zc-imgop shot.png copy out.ppm      vs   vips copy shot.png out.ppm  (when vips exists)
+#   reading:         zc-imgop shot.png copy out.ppm      vs   vips copy shot.png out.ppm
 # Each command runs 5 times; the best wall time and its user+system CPU time are printed.
 set -euo pipefail
 build=${1:?usage: compare_codecs.sh BUILD}
+"$(dirname "$0")/../../scripts/install-deps" --bench # cjpeg, vips
 imgop="$build/bench/zc-imgop"
 bench="$build/bench/codecs/bench_codecs"
 work=$(mktemp -d)

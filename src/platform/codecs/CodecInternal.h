@@ -86,6 +86,9 @@ QImage NewImage(int w, int h, bool alpha, QString* error);
 
 // Converts any image into the 8-bit RGB(A) rows the writers consume.
 QImage ToRgb888(const QImage& image);
+// One row between 0xAARRGGBB pixels and packed R, G, B bytes (alpha dropped / made opaque).
+void RowToRgb(const QRgb* __restrict in, uint8_t* __restrict out, int width);
+void RgbToRow(const uint8_t* __restrict in, QRgb* __restrict out, int width);
 QImage ToRgba8888(const QImage& image);
 bool HasTransparency(const QImage& image);
 

@@ -2,11 +2,14 @@
 #include "ImageCodecs.h"
 
 #include "CodecInternal.h"
+#include "platform/imaging/LargeImage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <sys/mman.h>
 
 #include <atomic>
 #include <limits>
@@ -176,9 +179,16 @@ QImage ReadImage(const QString& path, ImageParams* params, QString* error) {
             *params = ImageParams{};
         return {};
     }
-    // Mapping spares a copy of large files; pipes and odd file systems fall back to reading.
-    if (uchar* mapped = file.map(0, size))
-        return DecodeBytes(mapped, size_t(size), params, error);
+    // Mapping spares a copy of large files (all its pages at once rather than a fault per
+    // few pages); pipes and odd file systems fall back to reading.
+    if (size < qint64(std::numeric_limits<ssize_t>::max())) {
+        void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+        if (mapped != MAP_FAILED) {
+            QImage image = DecodeBytes(static_cast<const uint8_t*>(mapped), size_t(size), params, error);
+            ::munmap(mapped, size_t(size));
+            return image;
+        }
+    }
     if (size > std::numeric_limits<int>::max() / 2) {
         detail::Fail(error, QStringLiteral("file too large"));
         return {};
@@ -342,7 +352,7 @@ bool CheckSize(qint64 w, qint64 h, size_t fileBytes, double bytesPerPixel, doubl
 }
 
 QImage NewImage(int w, int h, bool alpha, QString* error) {
-    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = imaging::AllocateLargeImage(QSize(w, h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         Fail(error, QStringLiteral("out of memory for %1 x %2").arg(w).arg(h));
     return image;
@@ -359,7 +369,28 @@ QImage ToRgb888(const QImage& image) {
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
     }
-    return flat.convertToFormat(QImage::Format_RGB888);
+    QImage rgb = imaging::AllocateLargeImage(flat.size(), QImage::Format_RGB888);
+    if (rgb.isNull())
+        return flat.convertToFormat(QImage::Format_RGB888);
+    if (flat.format() != QImage::Format_RGB32 && flat.format() != QImage::Format_ARGB32)
+        flat = flat.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < flat.height(); ++y)
+        RowToRgb(reinterpret_cast<const QRgb*>(flat.constScanLine(y)), rgb.scanLine(y), flat.width());
+    return rgb;
+}
+
+void RowToRgb(const QRgb* __restrict in, uint8_t* __restrict out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const QRgb c = in[x];
+        out[3 * x] = uint8_t(c >> 16);
+        out[3 * x + 1] = uint8_t(c >> 8);
+        out[3 * x + 2] = uint8_t(c);
+    }
+}
+
+void RgbToRow(const uint8_t* __restrict in, QRgb* __restrict out, int width) {
+    for (int x = 0; x < width; ++x)
+        out[x] = 0xFF000000u | uint32_t(in[3 * x]) << 16 | uint32_t(in[3 * x + 1]) << 8 | in[3 * x + 2];
 }
 
 QImage ToRgba8888(const QImage& image) {

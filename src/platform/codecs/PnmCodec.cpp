@@ -1,5 +1,8 @@
 // PBM/PGM/PPM: reads P1–P6 (8 or 16 bits per sample), writes binary PPM (P6).
 #include "CodecInternal.h"
+#include "platform/imaging/LargeImage.h"
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -85,8 +88,7 @@ QImage ReadPnm(ByteReader r, ImageParams* p, QString* e) {
             }
             const uint8_t* s = r.here();
             if (kind == 6 && maxval == 255) { // the common case, without scaling
-                for (uint32_t x = 0; x < w; ++x)
-                    out[x] = qRgb(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
+                RgbToRow(s, out, int(w));
                 r.skip(rowBytes);
                 continue;
             }
@@ -133,14 +135,24 @@ QImage ReadPnm(ByteReader r, ImageParams* p, QString* e) {
 }
 
 bool WritePpm(const QImage& im, const ImageParams&, QByteArray* out, QString*) {
-    const QImage rgb = ToRgb888(im);
+    // Opaque pixels go straight into the file's rows; transparent ones are flattened first.
+    const bool flatten = im.hasAlphaChannel() || (im.format() != QImage::Format_RGB32);
+    const QImage rgb = flatten ? ToRgb888(im) : im;
     const QByteArray header =
         QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1();
-    const size_t row = size_t(rgb.width()) * 3;
-    out->reserve(header.size() + qsizetype(row) * rgb.height());
-    out->append(header);
-    for (int y = 0; y < rgb.height(); ++y)
-        out->append(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(row));
+    const qsizetype row = qsizetype(rgb.width()) * 3;
+    out->resize(header.size() + row * rgb.height());
+    char* at = out->data();
+    imaging::AdviseHugePages(at, size_t(out->size()));
+    std::memcpy(at, header.constData(), size_t(header.size()));
+    at += header.size();
+    for (int y = 0; y < rgb.height(); ++y, at += row) {
+        if (flatten)
+            std::memcpy(at, rgb.constScanLine(y), size_t(row));
+        else
+            RowToRgb(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), reinterpret_cast<uint8_t*>(at),
+                     rgb.width());
+    }
     return true;
 }
 

@@ -4,9 +4,14 @@
 // buffers ask the kernel for huge pages (2 MB each) so a fresh frame is ready at once.
 #include <QImage>
 
+#include <cstddef>
+
 namespace zc::imaging {
 
 // A new, uninitialised image; null when the memory cannot be had.
 QImage AllocateLargeImage(QSize size, QImage::Format format);
+// Asks for huge pages over the whole 2 MB extents inside a large buffer that has not been
+// written yet (a big output file assembled in memory, say). Nothing happens for small ones.
+void AdviseHugePages(void* data, size_t bytes);
 
 } // namespace zc::imaging
