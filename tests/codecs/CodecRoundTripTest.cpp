@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 #include <tiffio.h>
 
 #include <set>
@@ -244,6 +246,27 @@ TEST(PdfWriter, PageHasTheImagesPhysicalSize) {
     ASSERT_TRUE(WriteImage(src, path, FileType::Pdf, params));
     EXPECT_TRUE(QString::fromLatin1(RunTool(QStringLiteral("pdfinfo"), {path}))
                     .contains(QStringLiteral("612 x 792 pts")));
+}
+
+// Noise at quality 100 takes far more room than the writer sets aside at first: the
+// output grows on the way and the file is still whole: two decoders read the same picture.
+TEST(JpegWriter, OutputLargerThanTheFirstGuessIsWhole) {
+    QImage noise(400, 300, QImage::Format_RGB32);
+    std::mt19937 rng(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+    ImageParams params;
+    params.jpegQuality = 100;
+    QByteArray jpeg;
+    ASSERT_TRUE(WriteImage(noise, &jpeg, FileType::Jpeg, params));
+    EXPECT_GT(jpeg.size(), 4 * 400 * 300 / 2);
+    EXPECT_TRUE(jpeg.endsWith("\xFF\xD9"));
+    const QImage back = ReadImage(jpeg);
+    ASSERT_EQ(back.size(), noise.size());
+    QImage qt;
+    ASSERT_TRUE(qt.loadFromData(jpeg, "JPEG"));
+    EXPECT_EQ(qt.convertToFormat(QImage::Format_RGB32), back);
 }
 
 TEST(JpegQuality, EstimateMatchesTheWritersQuality) {

@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo: reading (with JFIF density and EXIF), writing at a quality
 // with 4:2:0 sampling, and estimating the quality a file was written with.
 #include "CodecInternal.h"
+#include "platform/imaging/LargeImage.h"
 
 #include <QFile>
 
@@ -8,9 +9,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace zc::codecs::detail {
 
@@ -114,20 +118,55 @@ bool DecodeJpeg(JpegRead* st, const uint8_t* data, size_t size, ImageParams* p, 
     return true;
 }
 
+// The compressed bytes go straight into the caller's array: room for a typical picture from
+// the start (its pages are only touched as they are written), doubled when it runs out.
+struct ArrayDest {
+    jpeg_destination_mgr pub{};
+    QByteArray* out = nullptr;
+};
+
+void InitDest(j_compress_ptr c) {
+    auto* d = reinterpret_cast<ArrayDest*>(c->dest);
+    d->pub.next_output_byte = reinterpret_cast<JOCTET*>(d->out->data());
+    d->pub.free_in_buffer = size_t(d->out->size());
+}
+
+boolean GrowDest(j_compress_ptr c) {
+    auto* d = reinterpret_cast<ArrayDest*>(c->dest);
+    const qsizetype used = d->out->size(); // the whole array is full
+    bool grown = false;
+    try {
+        if (used <= std::numeric_limits<qsizetype>::max() / 4) {
+            d->out->resize(used * 2);
+            grown = true;
+        }
+    } catch (...) {
+    }
+    if (!grown)
+        ERREXIT(c, JERR_OUT_OF_MEMORY); // leaves through the error handler's longjmp
+    d->pub.next_output_byte = reinterpret_cast<JOCTET*>(d->out->data()) + used;
+    d->pub.free_in_buffer = size_t(d->out->size() - used);
+    return TRUE;
+}
+
+void TermDest(j_compress_ptr c) {
+    auto* d = reinterpret_cast<ArrayDest*>(c->dest);
+    d->out->resize(d->out->size() - qsizetype(d->pub.free_in_buffer));
+}
+
 struct JpegWrite {
     jpeg_compress_struct cinfo{};
     ErrorMgr err{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    ArrayDest dest;
     bool created = false;
     ~JpegWrite() {
         if (created)
             jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
     }
 };
 
-bool EncodeJpeg(JpegWrite* st, const QImage& rgb, int quality, double dpiX, double dpiY, QString* e) {
+bool EncodeJpeg(JpegWrite* st, const QImage& rgb, int quality, double dpiX, double dpiY, QByteArray* out,
+                QString* e) {
     jpeg_compress_struct& c = st->cinfo;
     c.err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = ErrorExit;
@@ -138,7 +177,14 @@ bool EncodeJpeg(JpegWrite* st, const QImage& rgb, int quality, double dpiX, doub
     }
     jpeg_create_compress(&c);
     st->created = true;
-    jpeg_mem_dest(&c, &st->buffer, &st->size);
+    // A screenshot at quality 90 takes about 1.7 bits a pixel; most photographs less.
+    out->resize(std::max<qsizetype>(qsizetype(rgb.width()) * rgb.height() / 2, 64 * 1024));
+    imaging::AdviseHugePages(out->data(), size_t(out->size()));
+    st->dest.out = out;
+    st->dest.pub.init_destination = InitDest;
+    st->dest.pub.empty_output_buffer = GrowDest;
+    st->dest.pub.term_destination = TermDest;
+    c.dest = &st->dest.pub;
     c.image_width = JDIMENSION(rgb.width());
     c.image_height = JDIMENSION(rgb.height());
     c.input_components = 4;
@@ -228,9 +274,10 @@ bool WriteJpeg(const QImage& im, const ImageParams& p, QByteArray* out, QString*
     const QImage rgb = im.hasAlphaChannel() ? ToRgb888(im).convertToFormat(QImage::Format_RGB32)
                                             : im.convertToFormat(QImage::Format_RGB32);
     auto st = std::make_unique<JpegWrite>();
-    if (!EncodeJpeg(st.get(), rgb, p.jpegQuality, p.dpiX, p.dpiY, e))
+    if (!EncodeJpeg(st.get(), rgb, p.jpegQuality, p.dpiX, p.dpiY, out, e)) {
+        out->clear();
         return false;
-    *out = QByteArray(reinterpret_cast<const char*>(st->buffer), qsizetype(st->size));
+    }
     return true;
 }
 
