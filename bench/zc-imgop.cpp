@@ -2,9 +2,11 @@
 // content), applies one named image operation and writes the result through our writers
 // (format from OUT's extension; QUALITY is the JPEG quality, 90 by default), so
 // whole-process timings can be set beside `vips`, `cjpeg` and ImageMagick.
-// `zc-imgop --list` prints the operations.
+// `zc-imgop --list` prints the operations. With ZC_IMGOP_TIMES=1 the time spent reading,
+// in the operation and writing goes to stderr.
 #include "platform/codecs/ImageCodecs.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QTransform>
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     namespace codecs = zc::codecs;
     codecs::ImageParams params;
     QString error;
+    QElapsedTimer clock;
+    clock.start();
     const QImage in = codecs::ReadImage(QString::fromLocal8Bit(argv[1]), &params, &error);
     if (in.isNull()) {
         std::fprintf(stderr, "zc-imgop: cannot read '%s': %s\n", argv[1], qPrintable(error));
@@ -70,10 +74,15 @@ int main(int argc, char** argv) {
     params.jpegQuality = argc == 5 ? std::atoi(argv[4]) : 90;
     params.samplesPerPixel = 3; // true colour wherever the writer offers a choice
     params.bitsPerSample = 8;
+    const qint64 read = clock.nsecsElapsed();
     const QImage out = it->second(in);
+    const qint64 op = clock.nsecsElapsed();
     if (!codecs::WriteImage(out, outPath, type, params, &error)) {
         std::fprintf(stderr, "zc-imgop: cannot write '%s': %s\n", argv[3], qPrintable(error));
         return 1;
     }
+    if (qEnvironmentVariableIntValue("ZC_IMGOP_TIMES") == 1)
+        std::fprintf(stderr, "read %.1f ms, %s %.1f ms, write %.1f ms\n", read / 1e6, argv[2], (op - read) / 1e6,
+                     (clock.nsecsElapsed() - op) / 1e6);
     return 0;
 }
