@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include <sys/resource.h>
+
 using namespace zc::codecs;
 using namespace codectest;
 
@@ -88,6 +90,16 @@ TEST(Hostile, HugeDeclaredSizesAreRefusedBeforeAllocating) {
     const QByteArray psd = "8BPS" + Be16(1) + QByteArray(6, '\0') + Be16(3) + Be32(16000) + Be32(16000) +
                            Be16(8) + Be16(3) + Be32(0) + Be32(0) + Be32(0) + Be16(1) + QByteArray(200, '\0');
     ExpectRefused(psd, "PSD");
+
+    // A text chunk declaring 1.7 GB in a small file: refused without allocating it (the
+    // process's peak memory stays where it was).
+    QByteArray png = Written(FileType::Png);
+    png.insert(33, Be32(0x66000025) + "tEXtdate:modify" + QByteArray(8, '\0'));
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    ExpectRefused(png, "PNG chunk");
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB";
 
     QByteArray jpeg = Written(FileType::Jpeg);
     const int sof = jpeg.indexOf("\xFF\xC0");

@@ -235,7 +235,31 @@ void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
 
 } // namespace
 
+namespace {
+
+// True when every chunk up to IEND lies inside the data. libpng allocates (and clears) the
+// length a text chunk declares before reading it: 1.7 GB for a 150-byte file whose read
+// would fail at that chunk anyway.
+bool ChunksInside(const uint8_t* d, size_t n) {
+    size_t at = 8;
+    while (at + 12 <= n) {
+        const size_t length = size_t(d[at]) << 24 | size_t(d[at + 1]) << 16 | size_t(d[at + 2]) << 8 | d[at + 3];
+        if (length > n - at - 12)
+            return false;
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
+    if (!ChunksInside(r.data(), r.size())) {
+        Fail(e, QStringLiteral("PNG: PNG data truncated"));
+        return {};
+    }
     auto st = std::make_unique<PngRead>();
     st->src = PngSource{r.data(), r.size(), 0, {0}};
     st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st->src, ErrorCallback, WarningCallback);
