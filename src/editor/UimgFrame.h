@@ -140,6 +140,9 @@ class TimgFrame : public QWidget {
     static int EstimateJpegQuality(const QString& path);
     // The clock and the file system as the name templates see them.
     FileNameEnvironment FileNames() const;
+    // The quality the loaded JPEG file was written with (1..100), or -1 when the picture
+    // did not come from a JPEG file that is still there.
+    int LoadedJpegQuality(const FileNameEnvironment& names) const;
 
     // Menu enabling when a menu opens (public for tests).
     void EditMenuPopup();

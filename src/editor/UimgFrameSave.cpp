@@ -65,6 +65,13 @@ QString SaveFormatOf(const QString& file, const QStringList& extensions) {
 
 } // namespace
 
+int TimgFrame::LoadedJpegQuality(const FileNameEnvironment& names) const {
+    if (FileName.isEmpty() || LoadedFileType != codecs::FileType::Jpeg || !names.FileExists(FileName))
+        return -1;
+    const int estimate = EstimateJpegQuality(FileName);
+    return estimate >= 1 && estimate <= 100 ? estimate : -1;
+}
+
 FileNameEnvironment TimgFrame::FileNames() const {
     FileNameEnvironment env = DefaultFileNameEnvironment();
     env.Now = ctx_.Now;
@@ -178,13 +185,9 @@ void TimgFrame::SaveImage(bool fromPanel) {
         const QString folder = names.DirExists(s.lastSaveAsPath) ? s.lastSaveAsPath : names.FallbackFolder;
         int estimate = -1;
         if (!FileName.isEmpty()) {
-            if (LoadedFileType == codecs::FileType::Jpeg && names.FileExists(FileName)) {
-                estimate = EstimateJpegQuality(FileName);
-                if (estimate >= 1 && estimate <= 100)
-                    r.Params.jpegQuality = estimate;
-                else
-                    estimate = -1;
-            }
+            estimate = LoadedJpegQuality(names);
+            if (estimate > 0)
+                r.Params.jpegQuality = estimate;
             r.FileName = AddTrailingBackslash(folder) + QFileInfo(FileName).fileName();
         } else {
             r.FileName = ProposeNewFileName(s, ImageExtensions, names);
@@ -254,13 +257,9 @@ void TimgFrame::SaveSelectiontoFile1Click() {
         const FileNameEnvironment names = FileNames();
         int estimate = -1;
         if (!FileName.isEmpty()) {
-            if (LoadedFileType == codecs::FileType::Jpeg && names.FileExists(FileName)) {
-                estimate = EstimateJpegQuality(FileName);
-                if (estimate >= 1 && estimate <= 100)
-                    r.Params.jpegQuality = estimate;
-                else
-                    estimate = -1;
-            }
+            estimate = LoadedJpegQuality(names);
+            if (estimate > 0)
+                r.Params.jpegQuality = estimate;
             const QString folder =
                 names.DirExists(s.lastSaveAsPath) ? s.lastSaveAsPath : names.FallbackFolder;
             r.FileName = AddTrailingBackslash(folder) + QFileInfo(FileName).fileName();

@@ -1,5 +1,6 @@
 #include "capture/FakePlatform.h"
 #include "capture/UScreenGrab.h"
+#include "common/PixelCompare.h"
 
 #include <QColor>
 
@@ -7,6 +8,8 @@
 
 using namespace zc;
 using zc::test::FakePlatform;
+using zc::test::Near;
+using zc::test::Over;
 
 namespace {
 
@@ -20,17 +23,6 @@ QImage PatternScreen(QRect area) {
         for (int x = 0; x < img.width(); ++x)
             img.setPixel(x, y, Pattern(area.x() + x, area.y() + y));
     return img;
-}
-
-// Premultiplied source over an opaque destination, channel by channel.
-QRgb Over(QRgb src, QRgb dst) {
-    const int a = qAlpha(src);
-    auto ch = [&](int s, int d) { return s + (d * (255 - a) + 127) / 255; };
-    return qRgb(ch(qRed(src), qRed(dst)), ch(qGreen(src), qGreen(dst)), ch(qBlue(src), qBlue(dst)));
-}
-
-bool Near(QRgb a, QRgb b) {
-    return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2;
 }
 
 // A 5 × 4 pointer: opaque red, half-transparent blue and fully transparent pixels.

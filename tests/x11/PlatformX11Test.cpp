@@ -1,5 +1,6 @@
 #include "capture/UFormActivation.h"
 #include "capture/UScreenGrab.h"
+#include "common/PixelCompare.h"
 #include "fixtures-app/FixturePattern.h"
 #include "platform/PlatformApi.h"
 #include "platform/x11/X11Platform.h"
@@ -20,16 +21,6 @@ using namespace zc::test;
 using platform::Platform;
 
 namespace {
-
-QRgb Over(QRgb src, QRgb dst) {
-    const int a = qAlpha(src);
-    auto ch = [&](int s, int d) { return s + (d * (255 - a) + 127) / 255; };
-    return qRgb(ch(qRed(src), qRed(dst)), ch(qGreen(src), qGreen(dst)), ch(qBlue(src), qBlue(dst)));
-}
-
-bool Near(QRgb a, QRgb b) {
-    return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2;
-}
 
 // First pixel of `img` (placed at screen `origin`) inside `area` that differs from the pattern.
 QString PatternMismatch(const QImage& img, QPoint origin, const QRect& area) {

@@ -3,6 +3,7 @@
 // reports each RandR monitor as a screen once the first monitor takes over the output
 // (otherwise the whole-screen monitor stays as a third screen).
 #include "capture/UScreenGrab.h"
+#include "common/PixelCompare.h"
 #include "fixtures-app/FixturePattern.h"
 #include "platform/PlatformApi.h"
 #include "x11/X11TestSupport.h"
@@ -51,16 +52,6 @@ protected:
 private:
     QImage image_;
 };
-
-QRgb Over(QRgb src, QRgb dst) {
-    const int a = qAlpha(src);
-    auto ch = [&](int s, int d) { return s + (d * (255 - a) + 127) / 255; };
-    return qRgb(ch(qRed(src), qRed(dst)), ch(qGreen(src), qGreen(dst)), ch(qBlue(src), qBlue(dst)));
-}
-
-bool Near(QRgb a, QRgb b) {
-    return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2;
-}
 
 class TwoMonitors : public ::testing::Test {
 protected:

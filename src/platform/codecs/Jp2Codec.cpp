@@ -98,22 +98,31 @@ struct Codec {
     }
 };
 
+// The header of the box at `at`: its whole length (0 in the file means "to the end") and
+// the header's own size. False when the header itself does not fit.
+bool BoxHeader(const uint8_t* d, size_t at, size_t end, uint64_t* len, size_t* header) {
+    if (at + 8 > end)
+        return false;
+    *len = uint64_t(d[at]) << 24 | uint64_t(d[at + 1]) << 16 | uint64_t(d[at + 2]) << 8 | d[at + 3];
+    *header = 8;
+    if (*len == 1) {
+        if (at + 16 > end)
+            return false;
+        *len = 0;
+        for (int i = 0; i < 8; ++i)
+            *len = *len << 8 | d[at + 8 + i];
+        *header = 16;
+    } else if (*len == 0) {
+        *len = end - at;
+    }
+    return true;
+}
+
 // Walks the boxes in [at, end) for one of type `type`; returns its payload range.
 bool FindBox(const uint8_t* d, size_t at, size_t end, const char* type, size_t* begin, size_t* stop) {
-    while (at + 8 <= end) {
-        uint64_t len =
-            uint64_t(d[at]) << 24 | uint64_t(d[at + 1]) << 16 | uint64_t(d[at + 2]) << 8 | d[at + 3];
-        size_t header = 8;
-        if (len == 1) {
-            if (at + 16 > end)
-                return false;
-            len = 0;
-            for (int i = 0; i < 8; ++i)
-                len = len << 8 | d[at + 8 + i];
-            header = 16;
-        } else if (len == 0) {
-            len = end - at;
-        }
+    uint64_t len = 0;
+    size_t header = 0;
+    while (BoxHeader(d, at, end, &len, &header)) {
         if (len < header || len > end - at)
             return false;
         if (std::memcmp(d + at + 4, type, 4) == 0) {
@@ -133,18 +142,10 @@ qint64 DeclaredTiles(const uint8_t* d, size_t n, bool jp2, size_t* codestreamByt
     size_t at = 0;
     if (jp2) {
         for (;;) {
-            if (at + 8 > n)
+            uint64_t len = 0;
+            size_t header = 0;
+            if (!BoxHeader(d, at, n, &len, &header))
                 return -1;
-            uint64_t len = uint64_t(d[at]) << 24 | uint64_t(d[at + 1]) << 16 | uint64_t(d[at + 2]) << 8 | d[at + 3];
-            size_t header = 8;
-            if (len == 1) {
-                if (at + 16 > n)
-                    return -1;
-                len = 0;
-                for (int i = 0; i < 8; ++i)
-                    len = len << 8 | d[at + 8 + i];
-                header = 16;
-            }
             if (std::memcmp(d + at + 4, "jp2c", 4) == 0) {
                 at += header;
                 break;

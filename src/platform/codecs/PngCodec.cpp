@@ -228,14 +228,9 @@ void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
             dst[0] = uint8_t(qRed(p[x])), dst[1] = uint8_t(qGreen(p[x])), dst[2] = uint8_t(qBlue(p[x])),
             dst[3] = uint8_t(qAlpha(p[x]));
     } else {
-        for (int x = 0; x < w; ++x, dst += 3)
-            dst[0] = uint8_t(qRed(p[x])), dst[1] = uint8_t(qGreen(p[x])), dst[2] = uint8_t(qBlue(p[x]));
+        RowToRgb(p, dst, w);
     }
 }
-
-} // namespace
-
-namespace {
 
 // True when every chunk up to IEND lies inside the data. libpng allocates (and clears) the
 // length a text chunk declares before reading it: 1.7 GB for a 150-byte file whose read

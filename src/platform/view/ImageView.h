@@ -18,6 +18,8 @@
 #include <QPolygon>
 #include <QTimer>
 
+#include <array>
+
 namespace zc {
 
 // Standard cursors by the numbers the program's cursor table uses next to its own ids.
@@ -136,6 +138,9 @@ class ImageView : public QAbstractScrollArea {
     void PaintSelection(QPainter& p);
     int HandleAt(QPoint viewPos) const;
     QRectF SelectionRectOnView() const;
+    // The eight sizing handles' centres on the view, in HandleAt's numbering: the corners
+    // clockwise from top-left, then the edge middles top, right, bottom, left.
+    std::array<QPointF, 8> SelectionHandles() const;
     void DragTo(QPoint viewPos);
     void FinishDrag(QPoint viewPos);
     void AutoScrollTick();

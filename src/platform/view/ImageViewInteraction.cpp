@@ -22,18 +22,22 @@ QRectF ImageView::SelectionRectOnView() const {
 }
 
 // Handles 0..7: corners clockwise from the top-left, then the edge middles.
+std::array<QPointF, 8> ImageView::SelectionHandles() const {
+    const QRectF r = SelectionRectOnView();
+    return {r.topLeft(),
+            r.topRight(),
+            r.bottomRight(),
+            r.bottomLeft(),
+            QPointF(r.center().x(), r.top()),
+            QPointF(r.right(), r.center().y()),
+            QPointF(r.center().x(), r.bottom()),
+            QPointF(r.left(), r.center().y())};
+}
+
 int ImageView::HandleAt(QPoint v) const {
     if (!sel_.IsSelected() || sel_.IsInverted() || sel_.shape() == imaging::SelectionArea::Shape::Polygon)
         return -1;
-    const QRectF r = SelectionRectOnView();
-    const QPointF pts[8] = {r.topLeft(),
-                            r.topRight(),
-                            r.bottomRight(),
-                            r.bottomLeft(),
-                            {r.center().x(), r.top()},
-                            {r.right(), r.center().y()},
-                            {r.center().x(), r.bottom()},
-                            {r.left(), r.center().y()}};
+    const std::array<QPointF, 8> pts = SelectionHandles();
     for (int i = 0; i < 8; ++i)
         if (std::abs(v.x() - pts[i].x()) <= kHandleSize / 2 + 1 &&
             std::abs(v.y() - pts[i].y()) <= kHandleSize / 2 + 1)

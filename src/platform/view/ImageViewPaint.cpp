@@ -90,18 +90,9 @@ void ImageView::PaintSelection(QPainter& p) {
         p.drawPath(shape);
 
         if (!sel_.IsInverted() && sel_.shape() != imaging::SelectionArea::Shape::Polygon) {
-            const QRectF r = SelectionRectOnView();
-            const QPointF pts[8] = {r.topLeft(),
-                                    r.topRight(),
-                                    r.bottomRight(),
-                                    r.bottomLeft(),
-                                    {r.center().x(), r.top()},
-                                    {r.right(), r.center().y()},
-                                    {r.center().x(), r.bottom()},
-                                    {r.left(), r.center().y()}};
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::white);
-            for (const QPointF& c : pts)
+            for (const QPointF& c : SelectionHandles())
                 p.drawRect(QRectF(c.x() - 3, c.y() - 3, 6, 6));
         }
         if (!antsTimer_.isActive())

@@ -146,10 +146,11 @@ void ShmImagePool::Destroy(const Buffer& b) {
         shmdt(b.data);
 }
 
-bool ShmImagePool::Compose(const Buffer& b, const QRect& source) {
+bool ShmImagePool::Compose(const Buffer& b, const QRect& source, int atY) {
     auto c = xcb_render_composite_checked(conn_, XCB_RENDER_PICT_OP_SRC, rootPicture_, XCB_NONE, b.picture,
-                                          std::int16_t(source.x()), std::int16_t(source.y()), 0, 0, 0, 0,
-                                          std::uint16_t(source.width()), std::uint16_t(source.height()));
+                                          std::int16_t(source.x()), std::int16_t(source.y()), 0, 0, 0,
+                                          std::int16_t(atY), std::uint16_t(source.width()),
+                                          std::uint16_t(source.height()));
     // The check is a round trip: when it returns, the server has written the pixels.
     XcbReply<xcb_generic_error_t> err(xcb_request_check(conn_, c));
     return !err;
@@ -214,19 +215,15 @@ void ShmImagePool::Prepare(const QRect& source) {
         return;
     // On a thread of its own: our pages first, then the server draws into the buffer a band
     // at a time, waiting for each, so the requests of the rest of the program (which share
-    // the connection) never queue behind more than one band. The next grab waits for it.
+    // the connection) never queue behind more than one band. The next grab, and anything
+    // that changes the connection or the spare, waits for it (FinishWarming).
     const Buffer b = *spare_;
-    warmer_ = std::thread([this, b, source, conn = conn_, root = rootPicture_] {
+    warmer_ = std::thread([this, b, source] {
         TouchPages(b.data, std::size_t(b.size.width()) * std::size_t(b.size.height()) * 4);
         constexpr int band = 128;
         for (int y = 0; y < source.height() && !cancelWarming_; y += band) {
-            const int rows = std::min(band, source.height() - y);
-            auto c = xcb_render_composite_checked(conn, XCB_RENDER_PICT_OP_SRC, root, XCB_NONE, b.picture,
-                                                  std::int16_t(source.x()), std::int16_t(source.y() + y), 0,
-                                                  0, 0, std::int16_t(y), std::uint16_t(source.width()),
-                                                  std::uint16_t(rows));
-            XcbReply<xcb_generic_error_t> err(xcb_request_check(conn, c));
-            if (err || xcb_connection_has_error(conn))
+            const QRect rows(source.x(), source.y() + y, source.width(), std::min(band, source.height() - y));
+            if (!Compose(b, rows, y) || xcb_connection_has_error(conn_))
                 break;
         }
     });

@@ -36,9 +36,10 @@ public:
     // False, with `image` untouched, when this path cannot serve the request: the caller
     // copies the usual way instead.
     bool Grab(const QRect& source, QImage& image);
-    // Readies a spare buffer for a grab of `source`, even while earlier results are held:
-    // our pages are populated here and the server is asked to draw into the buffer once,
-    // which it does (touching its own mapping) while the caller waits for other reasons.
+    // Readies a spare buffer for a grab of `source`, even while earlier results are held.
+    // Returns once the buffer exists; a helper thread then populates our pages and has the
+    // server draw into the buffer once (touching its own mapping) while the caller waits
+    // for other reasons.
     void Prepare(const QRect& source);
     // The connection is closing: free what the server holds; later releases only unmap.
     void Disconnect();
@@ -61,7 +62,8 @@ private:
     // Waits for the thread readying the spare buffer; `cancel` stops it after its band.
     void FinishWarming(bool cancel);
     void Destroy(const Buffer& b);
-    bool Compose(const Buffer& b, const QRect& source);
+    // The server draws the root rectangle `source` into the buffer from row `atY` on.
+    bool Compose(const Buffer& b, const QRect& source, int atY = 0);
     static void Released(void* handle);
 
     std::mutex mutex_;
