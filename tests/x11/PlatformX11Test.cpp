@@ -46,7 +46,7 @@ QImage Copy(platform::IPlatform& pf, const QRect& r) {
 
 // An unmanaged window of ours that records the pointer events it gets.
 class Recorder : public QWidget {
-public:
+  public:
     explicit Recorder(QRect r)
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                                Qt::WindowStaysOnTopHint) {
@@ -55,13 +55,26 @@ public:
     int presses = 0, releases = 0;
     QPoint wheel;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
     void wheelEvent(QWheelEvent* e) override { wheel += e->angleDelta(); }
 };
 
 const QRect kPattern(100, 100, 400, 300);
+
+// The fixture program's argument for a pattern window at kPattern.
+QString PatternArg() {
+    return QString("pattern:%1,%2,%3,%4")
+        .arg(kPattern.x())
+        .arg(kPattern.y())
+        .arg(kPattern.width())
+        .arg(kPattern.height());
+}
+
+bool PatternShown(platform::IPlatform& pf) {
+    return PatternMismatch(Copy(pf, kPattern), kPattern.topLeft(), kPattern).isEmpty();
+}
 
 } // namespace
 
@@ -76,11 +89,7 @@ TEST(PlatformX11, UsesXcbWithSharedMemory) {
 }
 
 TEST(PlatformX11, GrabsOfAKnownPatternArePixelExact) {
-    FixtureApp app({QString("pattern:%1,%2,%3,%4")
-                        .arg(kPattern.x())
-                        .arg(kPattern.y())
-                        .arg(kPattern.width())
-                        .arg(kPattern.height())});
+    FixtureApp app({PatternArg()});
     ASSERT_TRUE(app.Ready());
     auto& pf = Platform();
     ASSERT_TRUE(WaitUntil([&] {
@@ -131,18 +140,13 @@ TEST(PlatformX11, CopiesAreClippedToScreenAndTarget) {
 }
 
 TEST(PlatformX11, PointerIsDrawnAtPositionMinusHotspotWithItsAlpha) {
-    FixtureApp app({QString("pattern:%1,%2,%3,%4")
-                        .arg(kPattern.x())
-                        .arg(kPattern.y())
-                        .arg(kPattern.width())
-                        .arg(kPattern.height())});
+    FixtureApp app({PatternArg()});
     ASSERT_TRUE(app.Ready());
     auto& pf = Platform();
     const QPoint at(300, 250);
     ASSERT_TRUE(pf.MovePointer(at));
     ASSERT_TRUE(WaitUntil([&] { return pf.PointerPosition() == at; }));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return PatternMismatch(Copy(pf, kPattern), kPattern.topLeft(), kPattern).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return PatternShown(pf); }));
     const auto pointer = pf.ReadPointer();
     ASSERT_TRUE(pointer);
     EXPECT_EQ(pointer->position, at);
@@ -218,11 +222,7 @@ TEST(PlatformX11, VanishedWindowsGiveDefaults) {
 }
 
 TEST(PlatformX11, WindowAtPointFindsNativeChildrenAndLooksThroughOverlays) {
-    FixtureApp app({"dialog:600,300", QString("pattern:%1,%2,%3,%4")
-                                          .arg(kPattern.x())
-                                          .arg(kPattern.y())
-                                          .arg(kPattern.width())
-                                          .arg(kPattern.height())});
+    FixtureApp app({"dialog:600,300", PatternArg()});
     ASSERT_TRUE(app.Ready());
     auto& pf = Platform();
     const auto dialog = app[0].window, button = app[0].child, pattern = app[1].window;
@@ -336,15 +336,10 @@ TEST(PlatformX11, CornerFormActivationLeavesNoWindowBehind) {
 }
 
 TEST(PlatformX11, GrabsReuseTheirBufferOnlyWhenNobodyElseHoldsIt) {
-    FixtureApp app({QString("pattern:%1,%2,%3,%4")
-                        .arg(kPattern.x())
-                        .arg(kPattern.y())
-                        .arg(kPattern.width())
-                        .arg(kPattern.height())});
+    FixtureApp app({PatternArg()});
     ASSERT_TRUE(app.Ready());
     auto& pf = Platform();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return PatternMismatch(Copy(pf, kPattern), kPattern.topLeft(), kPattern).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return PatternShown(pf); }));
     TScreenGrab grab(pf);
     QImage a;
     grab.GrabDesktop(a, false);
@@ -373,15 +368,10 @@ TEST(PlatformX11, GrabsReuseTheirBufferOnlyWhenNobodyElseHoldsIt) {
 }
 
 TEST(PlatformX11, PreparedGrabShowsTheScreenAtGrabTimeAndLeavesHeldResultsAlone) {
-    FixtureApp app({QString("pattern:%1,%2,%3,%4")
-                        .arg(kPattern.x())
-                        .arg(kPattern.y())
-                        .arg(kPattern.width())
-                        .arg(kPattern.height())});
+    FixtureApp app({PatternArg()});
     ASSERT_TRUE(app.Ready());
     auto& pf = Platform();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return PatternMismatch(Copy(pf, kPattern), kPattern.topLeft(), kPattern).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return PatternShown(pf); }));
     TScreenGrab grab(pf);
     QImage first;
     grab.GrabDesktop(first, false);
