@@ -1,5 +1,5 @@
 // Settings stream speed: the file is read once at start and written at a few moments.
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 
 #include <benchmark/benchmark.h>
 

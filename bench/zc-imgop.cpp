@@ -4,7 +4,7 @@
 // whole-process timings can be set beside `vips`, `cjpeg` and ImageMagick.
 // `zc-imgop --list` prints the operations. With ZC_IMGOP_TIMES=1 the time spent reading,
 // in the operation and writing goes to stderr.
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the settings stream reader. Whatever it accepts must write
 // back to bytes it reads again, and from then on the values must stay put. (The first
 // write may change a value: an empty text is not stored, so its default comes back.)
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 
 #include <cstdint>
 #include <cstdlib>

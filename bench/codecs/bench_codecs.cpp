@@ -2,7 +2,7 @@
 //   bench_codecs                      run the benchmarks (file sizes in the "bytes" counter)
 //   bench_codecs --fixture DIR        write DIR/shot.ppm and DIR/shot.png for compare_codecs.sh
 #include "ScreenshotImage.h"
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,8 +2,8 @@
 // lists, on a synthetic 3840 × 2160 screenshot. Targets: a repaint ≤ 16 ms; 15 undo steps
 // ≤ 25 % of 15 raw copies; one undo or redo ≤ 50 ms.
 //   bench_editor --benchmark_counters_tabular=true
-#include "platform/imaging/ImageProc.h"
-#include "platform/view/ImageView.h"
+#include "imaging/ImageProc.h"
+#include "view/ImageView.h"
 
 #include <QApplication>
 #include <QLinearGradient>

@@ -1,11 +1,13 @@
-// Auto-save of a 4K capture as PNG, from the picture handed to the editor to the file
-// closed on disk, beside the PNG encode alone. Runs offscreen.
+// Auto-save of a 4K capture as PNG, from the picture handed to the delivery to the file
+// closed on disk, beside the PNG encode alone and the editor window the delivery no longer
+// needs. Runs offscreen.
 //   build-*/bench/output/bench_autosave --benchmark_min_time=5x
 #include "../codecs/ScreenshotImage.h"
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
-#include "platform/codecs/ImageCodecs.h"
+#include "output/DeliverCapture.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,8 +59,8 @@ void BM_PngWriteFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PngWriteFile)->Unit(benchmark::kMillisecond);
 
-// What the panel does for destination 3: an editor window, the capture loaded into it, the
-// frame's save command with the panel as sender, the window freed.
+// What the panel does for destination 3: the capture handed to the delivery, written by
+// the shared save routine; no editor window.
 void BM_AutoSaveDelivery(benchmark::State& state) {
     QTemporaryDir dir;
     zc::TProgramSettings settings;
@@ -67,19 +69,15 @@ void BM_AutoSaveDelivery(benchmark::State& state) {
     settings.AutoOutputFormat = 3;
     settings.AutoPNG16M = true;
     settings.FilenameTemplate = "cap#####";
-    QObject panel;
-    zc::EditorContext ctx;
-    ctx.Settings = &settings;
-    ctx.Panel = &panel;
-    ctx.LoadCursors = [] {};
+    zc::DeliveryServices sv;
     int errors = 0;
-    ctx.ShowError = [&](const QString&) { ++errors; };
+    sv.ShowError = [&](const QString&) { ++errors; };
+    sv.ShowInEditor = [&](QImage) { ++errors; };
+    sv.Names = zc::DefaultFileNameEnvironment();
+    sv.ImageExtensions = zc::codecs::ImageExtensions();
     qint64 written = 0;
     for (auto _ : state) {
-        auto editor = std::make_unique<zc::TMainWin>(ctx);
-        editor->Frame->LoadCaptureImage(Capture(), 96);
-        editor->Frame->BntSaveClick(&panel);
-        editor.reset();
+        zc::DeliverCapture(Capture(), zc::CaptureDestination::AutoSave, settings, sv);
         state.PauseTiming();
         for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files))
             written = f.size();
@@ -91,30 +89,6 @@ void BM_AutoSaveDelivery(benchmark::State& state) {
     state.counters["errors"] = errors;
 }
 BENCHMARK(BM_AutoSaveDelivery)->Unit(benchmark::kMillisecond);
-
-void BM_AutoSaveCommandOnly(benchmark::State& state) {
-    QTemporaryDir dir;
-    zc::TProgramSettings settings;
-    settings.CaptureDestination = 3;
-    settings.AutoOutputFolder = dir.path() + "/";
-    settings.AutoOutputFormat = 3;
-    settings.FilenameTemplate = "cap#####";
-    QObject panel;
-    zc::EditorContext ctx;
-    ctx.Settings = &settings;
-    ctx.Panel = &panel;
-    ctx.LoadCursors = [] {};
-    zc::TMainWin editor(ctx);
-    editor.Frame->LoadCaptureImage(Capture(), 96);
-    for (auto _ : state) {
-        editor.Frame->BntSaveClick(&panel);
-        state.PauseTiming();
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_AutoSaveCommandOnly)->Unit(benchmark::kMillisecond);
 
 void BM_WindowLoadDestroy(benchmark::State& state) {
     zc::TProgramSettings settings;

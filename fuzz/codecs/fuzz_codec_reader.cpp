@@ -1,6 +1,6 @@
 // One libFuzzer target per image reader: ZC_FUZZ_READER names the reader (compile
 // definition). Whatever a reader accepts must be a well-formed image of the limited size.
-#include "platform/codecs/CodecInternal.h"
+#include "codecs/CodecInternal.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "app/UMainPanel.h"
 
-#include "app/Cursors.h"
-#include "app/Guarded.h"
+#include "view/Cursors.h"
+#include "util/Guarded.h"
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
 #include "app/Themes.h"
@@ -38,36 +38,9 @@ constexpr int kSeparatorWidth = 4;
 constexpr int kOutputWidth = 32;
 constexpr int kSettingsWidth = 26;
 
-struct ToolItem {
-    const char* name;
-    const char* caption;
-    int image;
-};
-
-// Toolbar order; the first, and the last two, are optional.
-constexpr ToolItem kToolItems[] = {
-    {"BntOpenFile", "在编辑器中打开文件", imgOpenFile},
-    {"BntActiveWindow", "捕捉活动窗口", imgActiveWindow},
-    {"BntWindowObject", "捕捉窗口 / 对象", imgWindowObject},
-    {"BntRectangle", "捕捉矩形区域", imgRectangle},
-    {"BntFreehand", "捕捉手绘区域", imgFreehand},
-    {"BntFullScreen", "捕捉全屏幕", imgFullScreen},
-    {"BntWeb", "捕捉滚动窗口", imgScrolling},
-    {"BntMagnifier", "屏幕放大镜", imgMagnifier},
-    {"BntPicker", "屏幕取色器", imgPicker},
-};
-
-// Capture command number of each toolbar item (0: not a capture command).
-int CommandOf(const char* name) {
-    static const std::pair<const char*, int> map[] = {
-        {"BntActiveWindow", 1}, {"BntWindowObject", 2}, {"BntRectangle", 3}, {"BntFreehand", 4},
-        {"BntFullScreen", 5},   {"BntWeb", 6},          {"BntMagnifier", 7}, {"BntPicker", 8},
-    };
-    for (const auto& [n, c] : map)
-        if (qstrcmp(n, name) == 0)
-            return c;
-    return 0;
-}
+// The file-open button leads the toolbar; the capture commands follow in table order.
+constexpr const char* kOpenFileItem = "BntOpenFile";
+constexpr const char* kOpenFileCaption = "在编辑器中打开文件";
 
 int ScreenDpi() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -120,7 +93,7 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
         };
     hotkeys_ = env_.CreateHotkeys(this);
     connect(hotkeys_.get(), &platform::IHotkeyService::pressed, this,
-            [this](int modifiers, int key) { Guarded([&] { OnHotkeyPressed(modifiers, key); }); });
+            [this](int slot) { Guarded([&] { OnHotkeyPressed(slot); }); });
 
     BuildWidgets();
     FormCreate();
@@ -132,7 +105,6 @@ TMainPanel::~TMainPanel() { FormDestroy(); }
 
 void TMainPanel::FormCreate() {
     try {
-        // 1. capture bookkeeping
         PanelReady = false;
         HasCaptureRegion = false;
         CaptureRegion = QRegion();
@@ -141,55 +113,43 @@ void TMainPanel::FormCreate() {
         EndSessionSaveTime = QDateTime();
         BusyMessageShown = false;
         Editor = nullptr;
-        // 2. no taskbar button: the panel is a tool window (window flags above).
-        // 3.
+        // No taskbar button: the panel is a tool window (see the window flags).
         WindowsVersion = GetWindowsVersionCode();
-        // 4.
         const SettingsFolders folders = LocateDataFolder(env_.ProgramFolder, env_.AppDataFolder, WindowsVersion);
         ProgramFolder = folders.ProgramFolder;
         DataFolder = folders.DataFolder;
         Settings = LoadSettings(folders, WindowsVersion, ScreenDpi());
-        // 5.
         ApplySkin();
         UpdateOutputMenu();
-        // 6.
         Busy = false;
         Dragging = false;
-        // 7.
         LayoutToolbar();
-        // 8.
         DroppedFile.clear();
-        // 9. (LoadSettings already repaired it; kept for values set in between)
-        if (Settings->CaptureDestination < 0 || Settings->CaptureDestination > 4)
-            Settings->CaptureDestination = 0;
+        // Loading repaired it already; this covers values set in between.
+        if (Settings->CaptureDestination < 0 || Settings->CaptureDestination >= kDestinationCount)
+            Settings->CaptureDestination = ToInt(CaptureDestination::Editor);
         UpdateOutputMenu();
-        // 10. The screen grab needs no raster flag here.
-        // 11.
         setFixedSize(PanelWidth, kPanelHeight);
         const QScreen* primary = QGuiApplication::primaryScreen();
         const int primaryWidth = primary ? primary->geometry().width() : 1024;
         move(PanelStartPosition(VirtualDesktopSize(), Settings->LastDeskWidth, Settings->LastDeskHeight,
                                 Settings->LastMainX, Settings->LastMainY, primaryWidth, PanelWidth));
-        // 12.
         for (int n = 1; n <= 5; ++n)
             HotkeyCode(*Settings, n) = ValidHotkeyCode(HotkeyCode(*Settings, n));
-        // 13.
         RegisterHotkeys(true);
-        // 14. Only the first argument is looked at.
+        // Only the first argument is looked at.
         if (Settings->MinimizeAtStartUp ||
             (!env_.Arguments.isEmpty() && env_.Arguments.first().toUpper() == QLatin1String("-SILENT")))
             StartHidden();
-        // 15.
         LoadCursors();
-        // 16.
         ApplyCloseButtonMode();
-        // 17.
         DroppedFile.clear();
         DroppedFileData.clear();
         CaptionText.clear();
     } catch (...) {
+        // The panel still comes up, with default settings where they could not be read.
+        LogCaught();
     }
-    // 18. whatever happened before
     if (!Settings)
         Settings = std::make_unique<TProgramSettings>(ScreenDpi());
     Guarded([&] { RegisterDropTarget(true); });
@@ -398,14 +358,19 @@ void TMainPanel::BuildWidgets() {
 
     dock_ = new QWidget(this);
     dock_->setObjectName(QStringLiteral("TBDock1"));
-    for (const ToolItem& item : kToolItems) {
+    auto toolButton = [&](const char* name, const char* caption, int image) {
         auto* b = new QToolButton(dock_);
-        b->setObjectName(QLatin1String(item.name));
+        b->setObjectName(QLatin1String(name));
         b->setAutoRaise(true);
-        b->setIcon(PanelIcon(item.image));
-        b->setToolTip(QString::fromUtf8(item.caption));
+        b->setIcon(PanelIcon(image));
+        b->setToolTip(QString::fromUtf8(caption));
         b->setFixedSize(kButtonWidth, kButtonHeight);
-        const int command = CommandOf(item.name);
+        return b;
+    };
+    toolButton(kOpenFileItem, kOpenFileCaption, imgOpenFile);
+    for (const CommandRow& row : env_.Commands) {
+        QToolButton* b = toolButton(row.toolbarItem, row.caption, row.image);
+        const CaptureCommand command = row.command;
         connect(b, &QToolButton::clicked, this, [this, command] { Guarded([&] { RunCaptureCommand(command); }); });
     }
 
@@ -450,9 +415,15 @@ void TMainPanel::BuildSettingsMenu() {
     add("MenuHelp", QStringLiteral("帮助"), [](TMainPanel*) {});
     add("MenuTutorial", QStringLiteral("下载教程"), [](TMainPanel*) {});
     settingsPopup_->addSeparator();
-    add("OpenFileMenu", QStringLiteral("在编辑器中打开文件"), [](TMainPanel*) {});
-    add("MagnifierMenu", QStringLiteral("屏幕放大镜"), [](TMainPanel* p) { p->RunCaptureCommand(7); });
-    add("PickColorMenu", QStringLiteral("屏幕取色器"), [](TMainPanel* p) { p->RunCaptureCommand(8); });
+    add("OpenFileMenu", QString::fromUtf8(kOpenFileCaption), [](TMainPanel*) {});
+    // Twins of the optional toolbar buttons, shown while the button is hidden.
+    for (const CommandRow& row : env_.Commands) {
+        if (!row.settingsMenuItem)
+            continue;
+        const CaptureCommand command = row.command;
+        add(row.settingsMenuItem, QString::fromUtf8(row.caption),
+            [command](TMainPanel* p) { p->RunCaptureCommand(command); });
+    }
     settingsPopup_->addSeparator();
     QMenu* skins = settingsPopup_->addMenu(QStringLiteral("皮肤"));
     skins->setObjectName(QStringLiteral("SkinMenu"));
@@ -489,35 +460,37 @@ void TMainPanel::BuildTray() {
     };
     QAction* minimize = add("MinimizeMenu", QStringLiteral("最小化"), -1, [this] { CoolTrayIcon1Click(); });
     trayMenu_->addSeparator();
-    add("CaptureActiveWindow1", QStringLiteral("捕捉活动窗口"), imgActiveWindow, [this] { RunFromTray(1); });
-    add("CaptureWindowObject1", QStringLiteral("捕捉窗口 / 对象"), imgWindowObject, [this] { RunFromTray(2); });
-    add("CaptureRectangleRegion1", QStringLiteral("捕捉矩形区域"), imgRectangle, [this] { RunFromTray(3); });
-    add("CaptureFreehandRegion1", QStringLiteral("捕捉手绘区域"), imgFreehand, [this] { RunFromTray(4); });
-    add("CaptureFullScreen1", QStringLiteral("捕捉全屏幕"), imgFullScreen, [this] { RunFromTray(5); });
-    add("CaptureScrollingWebPage1", QStringLiteral("捕捉滚动窗口"), imgScrolling, [this] { RunFromTray(6); });
+    // The captures, the Output menu and opening a file, then the screen tools.
+    QList<QAction*> busyItems;
+    auto addCommands = [&](bool tools) {
+        for (const CommandRow& row : env_.Commands) {
+            if (IsScreenTool(row.command) != tools)
+                continue;
+            const CaptureCommand command = row.command;
+            busyItems << add(row.trayItem, QString::fromUtf8(row.caption), row.image,
+                             [this, command] { RunFromTray(command); });
+        }
+    };
+    addCommands(false);
     trayMenu_->addSeparator();
     trayOutput_ = new QMenu(QStringLiteral("输出"), trayMenu_);
     trayOutput_->menuAction()->setObjectName(QStringLiteral("OutputDestination1"));
     trayMenu_->addMenu(trayOutput_);
+    busyItems << trayOutput_->menuAction();
     trayMenu_->addSeparator();
-    add("OpenFile1", QStringLiteral("在编辑器中打开文件"), imgOpenFile, [] {});
-    add("ScreenMagnifier1", QStringLiteral("屏幕放大镜"), imgMagnifier, [this] { RunFromTray(7); });
-    add("PickScreenColor1", QStringLiteral("屏幕取色器"), imgPicker, [this] { RunFromTray(8); });
+    busyItems << add("OpenFile1", QString::fromUtf8(kOpenFileCaption), imgOpenFile, [] {});
+    addCommands(true);
     trayMenu_->addSeparator();
     add("Settings1", QStringLiteral("设置"), imgSettings, [this] { ShowSettings(false); });
     add("About1", QStringLiteral("关于"), -1, [] {});
     trayMenu_->addSeparator();
     add("Exit1", QStringLiteral("退出"), -1, [this] { Exit1Click(); });
-    connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize] {
+    connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize, busyItems] {
         Guarded([&] {
             minimize->setText(isVisible() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
             minimize->setVisible(!Busy);
-            for (const char* name : {"CaptureActiveWindow1", "CaptureWindowObject1", "CaptureRectangleRegion1",
-                                     "CaptureFreehandRegion1", "CaptureFullScreen1", "CaptureScrollingWebPage1",
-                                     "OpenFile1", "PickScreenColor1", "ScreenMagnifier1", "OutputDestination1"})
-                if (QAction* a = trayMenu_->findChild<QAction*>(QLatin1String(name)))
-                    a->setEnabled(!Busy);
-            trayOutput_->menuAction()->setEnabled(!Busy);
+            for (QAction* a : busyItems)
+                a->setEnabled(!Busy);
         });
     });
 
@@ -550,21 +523,29 @@ void TMainPanel::LayoutToolbar() {
     Button("BntMinimize")->raise();
     Button("BntClose")->raise();
 
-    Button("BntOpenFile")->setVisible(l.OpenFileVisible);
-    Button("BntMagnifier")->setVisible(l.MagnifierVisible);
-    Button("BntPicker")->setVisible(l.PickerVisible);
+    Button(kOpenFileItem)->setVisible(l.OpenFileVisible);
     settingsPopup_->findChild<QAction*>(QStringLiteral("OpenFileMenu"))->setVisible(!l.OpenFileVisible);
-    settingsPopup_->findChild<QAction*>(QStringLiteral("MagnifierMenu"))->setVisible(!l.MagnifierVisible);
-    settingsPopup_->findChild<QAction*>(QStringLiteral("PickColorMenu"))->setVisible(!l.PickerVisible);
+    for (const CommandRow& row : env_.Commands) {
+        if (!row.settingsMenuItem)
+            continue;
+        const bool onToolbar = row.command == CaptureCommand::Magnifier     ? l.MagnifierVisible
+                               : row.command == CaptureCommand::ColorPicker ? l.PickerVisible
+                                                                            : true;
+        Button(row.toolbarItem)->setVisible(onToolbar);
+        settingsPopup_->findChild<QAction*>(QLatin1String(row.settingsMenuItem))->setVisible(!onToolbar);
+    }
 
     int x = 2;
-    for (const ToolItem& item : kToolItems) {
-        QToolButton* b = Button(item.name);
-        if (!b->isVisibleTo(this) && b->isHidden())
-            continue;
+    auto place = [&](const char* name) {
+        QToolButton* b = Button(name);
+        if (b->isHidden())
+            return;
         b->move(x, 2);
         x += kButtonWidth;
-    }
+    };
+    place(kOpenFileItem);
+    for (const CommandRow& row : env_.Commands)
+        place(row.toolbarItem);
     x += kSeparatorWidth;
     Button("BntOutput")->move(x, 2);
     x += kOutputWidth + kSeparatorWidth;

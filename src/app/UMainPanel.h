@@ -1,9 +1,13 @@
 #pragma once
 // The capture panel: the application's main form. It owns the settings, lives for the
 // whole run, and brings up (and shuts down) everything else in a fixed order.
-#include "app/UProgramSettings.h"
+#include "app/CommandTable.h"
+#include "output/CaptureDestination.h"
+#include "output/SaveDialogRequest.h"
+#include "settings/UProgramSettings.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QStringList>
@@ -12,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QLabel;
 class QMenu;
@@ -30,11 +35,9 @@ class TScreenGrab;
 class TMainWin;
 class TFrozenScreenForm;
 
-// Makes the overlay form of a capture mode (2 window/object, 3 rectangle, 4 freehand) or a
-// screen tool (7 magnifier, 8 colour picker); null while that form does not exist yet.
-using OverlayFactory = std::function<std::unique_ptr<TFrozenScreenForm>(int command)>;
-// Where each overlay's unit makes its form known; the panel asks here by default.
-void RegisterOverlay(int command, std::function<std::unique_ptr<TFrozenScreenForm>()> make);
+// Makes the overlay form of an interactive capture mode or a screen tool; null when that
+// form is not registered.
+using OverlayFactory = std::function<std::unique_ptr<TFrozenScreenForm>(CaptureCommand command)>;
 
 // What the panel takes from the outside world, so tests can place it anywhere.
 struct PanelEnvironment {
@@ -56,6 +59,15 @@ struct PanelEnvironment {
     std::function<void(const QString& title, const QString& text)> ShowBalloon;
     // The overlay forms (the registered ones by default).
     OverlayFactory CreateOverlay;
+    // The capture commands the toolbar, the menus and the hot keys are made from.
+    std::span<const CommandRow> Commands = CaptureCommandTable();
+    // Delivery: the clipboard, the save dialog, the print window, an error box and the
+    // desktop's file browser (the real ones by default).
+    std::function<void(const QImage&)> SetClipboardImage;
+    std::function<bool(SaveDialogRequest&)> SaveDialog;
+    std::function<void(const QImage&)> Print;
+    std::function<void(QWidget* parent, const QString& text)> ShowError;
+    std::function<void(const QString& folder)> OpenFolder;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -111,30 +123,28 @@ public:
     std::array<int, 9> HotkeyIds{};
     bool RegisterOne(int n, int modifiers, int key);
     void UnregisterOne(int n);
-    // A registered combination was pressed (the design's WM_HOTKEY).
-    void OnHotkeyPressed(int modifiers, int key);
+    // The combination registered for hot-key slot `slot` was pressed.
+    void OnHotkeyPressed(int slot);
     void CaptureTimerTimer();
     platform::IHotkeyService* Hotkeys() const { return hotkeys_.get(); }
     QTimer* CaptureTimer() const { return captureTimer_; }
 
     // ---- capture commands ----
-    void BntActiveWindowClick() { RunCaptureCommand(1); }
-    void BntWindowObjectClick() { RunCaptureCommand(2); }
-    void BntRectangleClick() { RunCaptureCommand(3); }
-    void BntFreehandClick() { RunCaptureCommand(4); }
-    void BntFullScreenClick() { RunCaptureCommand(5); }
-    void BntWebClick() { RunCaptureCommand(6); }
-    void MagnifierMenuClick() { RunCaptureCommand(7); }
-    void PickColorMenuClick() { RunCaptureCommand(8); }
+    // Toolbar buttons and settings-menu items run their command at once.
+    void RunCaptureCommand(CaptureCommand command);
     // A tray item lets its menu close first, then runs the command.
-    void RunFromTray(int command);
+    void RunFromTray(CaptureCommand command);
     // `command` (when given) is the capture that follows: its grab is prepared while the
     // panel waits for the screen to settle.
-    void HidePanelForCapture(int command = 0);
+    void HidePanelForCapture(CaptureCommand command = CaptureCommand::None);
     void WaitBeforeCapture();
     void CaptureFullScreen();
     void CaptureActiveWindow();
+    // Hands a finished capture over for delivery: true colour at the output resolution.
+    // Every capture routine ends here; the editor window is made only when the capture is
+    // delivered to it.
     void LoadIntoEditor(QImage bitmap);
+    bool HasCapture() const { return !capture_.isNull(); }
     void RestoreForeground();
     TScreenGrab& Grabber();
 
@@ -143,7 +153,8 @@ public:
     void PlayCaptureSound();
     void FinishCapture();
     void EditorTimerTimer();
-    void SetDestination(int code);
+    void SetDestination(CaptureDestination destination);
+    CaptureDestination Destination() const;
     void ToAutoSaveMenuClick();
     void IncludeMouseMenuClick();
     void EffectsMenuClick();
@@ -181,7 +192,6 @@ public:
     void RegisterHotkeys(bool showConflicts);
     void UnregisterHotkeys();
     void ShowSettings(bool focusOutputFolder);
-    void RunCaptureCommand(int command);
 
     // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
     // taskbar entry when the panel was idle, Busy restored even when the dialog fails.
@@ -231,11 +241,14 @@ private:
     std::unique_ptr<TScreenGrab> grab_;
     int editorTimerTag_ = 0;
     void BuildOutputMenus();
-    void RunOverlayCapture(int mode);
-    std::unique_ptr<TFrozenScreenForm> CreateOverlay(int command);
+    void RunOverlayCapture(CaptureCommand mode);
+    std::unique_ptr<TFrozenScreenForm> CreateOverlay(CaptureCommand command);
     void CaptureScrolling();
-    void RunTool(int command);
-    void ShowEditor();
+    void RunTool(CaptureCommand command);
+    // The editor window with `capture`, modal; returns when it closes.
+    void ShowEditor(QImage capture);
+    void Deliver();
+    QImage capture_;
     void Pause(int ms);
     void ProcessPending(int times);
     QTimer* captureTimer_ = nullptr;

@@ -1,14 +1,13 @@
 // The capture commands: what the panel does around a capture (hide, wait, restore), the
-// full-screen capture, and the hand-over of the picture to a hidden editor window.
+// full-screen capture, and the hand-over of the picture for delivery.
 #include "app/CaptureTiming.h"
-#include "app/Cursors.h"
-#include "app/Guarded.h"
+#include "view/Cursors.h"
+#include "util/Guarded.h"
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
 #include "capture/UScreenGrab.h"
-#include "editor/EditorContext.h"
-#include "editor/UMainWin.h"
-#include "editor/UimgFrame.h"
+#include "capture/OverlayRegistry.h"
+#include "output/DeliverCapture.h"
 #include "platform/PlatformApi.h"
 #include "platform/desktop/Sound.h"
 #include "util/OrvikWidgetUtils.h"
@@ -17,7 +16,6 @@
 #include <QElapsedTimer>
 
 #include <cmath>
-#include <map>
 #include <cstdio>
 #include <QScreen>
 #include <QThread>
@@ -46,7 +44,7 @@ void TMainPanel::ProcessPending(int times) {
     }
 }
 
-void TMainPanel::RunFromTray(int command) {
+void TMainPanel::RunFromTray(CaptureCommand command) {
     // Let the tray menu close and its screen area repaint before anything is captured.
     ProcessPending(1);
     Pause(150);
@@ -54,12 +52,12 @@ void TMainPanel::RunFromTray(int command) {
     RunCaptureCommand(command);
 }
 
-void TMainPanel::RunCaptureCommand(int command) {
-    if (command == 7 || command == 8) {
+void TMainPanel::RunCaptureCommand(CaptureCommand command) {
+    if (IsScreenTool(command)) {
         RunTool(command);
         return;
     }
-    if (command < 1 || command > 6)
+    if (command == CaptureCommand::None)
         return;
     // ZC_TRACE_CAPTURE=1 prints where the time of a capture goes (for the benchmarks).
     static const bool trace = qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1;
@@ -69,20 +67,21 @@ void TMainPanel::RunCaptureCommand(int command) {
     Guarded([&] {
         Busy = true;
         PanelWasVisible = isVisible();
-        if (command >= 2)
-            CaptureShaped = false;
+        // Whatever shape an earlier capture left does not belong to this one.
+        CaptureShaped = false;
+        capture_ = QImage();
         HidePanelForCapture(command);
         WaitBeforeCapture();
         hidden = clock.elapsed();
         Guarded([&] {
             switch (command) {
-            case 1:
+            case CaptureCommand::ActiveWindow:
                 CaptureActiveWindow();
                 break;
-            case 5:
+            case CaptureCommand::FullScreen:
                 CaptureFullScreen();
                 break;
-            case 6:
+            case CaptureCommand::Scrolling:
                 CaptureScrolling();
                 break;
             default:
@@ -90,22 +89,23 @@ void TMainPanel::RunCaptureCommand(int command) {
                 break;
             }
         });
-        DirectCapture = command == 1 || command == 5;
+        DirectCapture = command == CaptureCommand::ActiveWindow || command == CaptureCommand::FullScreen;
         captured = clock.elapsed();
     });
     FinishCapture();
     if (trace)
-        std::fprintf(stderr, "capture %d: hide+wait %lld ms, grab+load %lld ms, delivery %lld ms\n", command,
+        std::fprintf(stderr, "capture %d: hide+wait %lld ms, grab+load %lld ms, delivery %lld ms\n", ToInt(command),
                      static_cast<long long>(hidden), static_cast<long long>(captured - hidden),
                      static_cast<long long>(clock.elapsed() - captured));
 }
 
-void TMainPanel::HidePanelForCapture(int command) {
-    // Commands 1 and 5 grab the monitor under the pointer, the overlays and tools the whole
-    // desktop; the scrolling capture grabs its own way.
+void TMainPanel::HidePanelForCapture(CaptureCommand command) {
+    // The active window and the full screen grab the monitor under the pointer, the overlays
+    // and tools the whole desktop; the scrolling capture grabs its own way.
+    const bool monitor = command == CaptureCommand::ActiveWindow || command == CaptureCommand::FullScreen;
     const auto prepare = [&] {
-        if ((command >= 1 && command <= 5) || command == 7 || command == 8)
-            Grabber().PrepareGrab(command == 1 || command == 5);
+        if (command != CaptureCommand::None && command != CaptureCommand::Scrolling)
+            Grabber().PrepareGrab(monitor);
     };
     Guarded([&] {
         if (isVisible() || QGuiApplication::applicationState() == Qt::ApplicationActive) {
@@ -165,38 +165,30 @@ void TMainPanel::CaptureFullScreen() {
 }
 
 void TMainPanel::CaptureActiveWindow() {
-    // Stub until the window capture lands: the design's own failure path, the monitor
+    // Stub until the window capture lands: what a failed active-window capture does, the monitor
     // under the pointer.
     CaptureFullScreen();
 }
 
-namespace {
-std::map<int, std::function<std::unique_ptr<TFrozenScreenForm>()>>& Overlays() {
-    static std::map<int, std::function<std::unique_ptr<TFrozenScreenForm>()>> overlays;
-    return overlays;
-}
-} // namespace
-
-void RegisterOverlay(int command, std::function<std::unique_ptr<TFrozenScreenForm>()> make) {
-    Overlays()[command] = std::move(make);
-}
-
-std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(int command) {
-    if (env_.CreateOverlay)
-        return env_.CreateOverlay(command);
-    const auto it = Overlays().find(command);
-    return it == Overlays().end() ? nullptr : it->second();
+std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(CaptureCommand command) {
+    if (env_.CreateOverlay) {
+        auto form = env_.CreateOverlay(command);
+        if (!form)
+            qCWarning(lcCapture, "no form for capture command %d; nothing captured", ToInt(command));
+        return form;
+    }
+    return CreateRegisteredOverlay(command);
 }
 
-void TMainPanel::RunOverlayCapture(int mode) {
-    // Modes whose overlay is not built yet end here like a cancelled capture.
+void TMainPanel::RunOverlayCapture(CaptureCommand mode) {
+    // A mode whose form is not registered ends here like a cancelled capture.
     std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(mode);
     if (!form)
         return;
-    if (mode == 2)
+    if (mode == CaptureCommand::WindowObject)
         zc::LoadCursors();
     // The click that started the command must not reach the overlay.
-    const bool flush = mode == 2 || mode == 3;
+    const bool flush = mode == CaptureCommand::WindowObject || mode == CaptureCommand::Rectangle;
     form->Run(Grabber(), Settings->DisplayMouseCursor, flush);
     if (form->HasResult()) {
         PlayCaptureSound();
@@ -208,18 +200,18 @@ void TMainPanel::CaptureScrolling() {
     // Stub: the scrolling-window form plugs in here.
 }
 
-void TMainPanel::RunTool(int command) {
+void TMainPanel::RunTool(CaptureCommand command) {
     Busy = true;
     const bool wasVisible = isVisible();
     Guarded([&] {
         HidePanelForCapture(command);
-        // The magnifier (7) and the colour picker (8) work on a still picture without the
-        // pointer; a tool whose form is not built yet does nothing.
+        // The magnifier and the colour picker work on a still picture without the pointer.
         if (std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(command)) {
-            if (command == 7)
+            const bool magnifier = command == CaptureCommand::Magnifier;
+            if (magnifier)
                 RaiseThreadPriority();
-            form->Run(Grabber(), false, command == 7);
-            if (command == 7)
+            form->Run(Grabber(), false, magnifier);
+            if (magnifier)
                 NormalThreadPriority();
         }
         if (wasVisible)
@@ -232,51 +224,9 @@ void TMainPanel::RunTool(int command) {
 }
 
 void TMainPanel::LoadIntoEditor(QImage bitmap) {
-    EditorContext ctx;
-    ctx.Settings = Settings.get();
-    ctx.PanelMonitor = [this] {
-        const QPoint c = frameGeometry().center();
-        return MonitorRectAtPoint(c.x(), c.y());
-    };
-    ctx.LoadCursors = [] { zc::LoadCursors(); };
-    // The region's right and bottom edges are the picture's size: it starts at the picture's origin.
-    ctx.ShapedCaptureMatches = [this](QSize size) {
-        const QRect b = CaptureRegionBounds;
-        return CaptureShaped && HasCaptureRegion && QSize(b.x() + b.width(), b.y() + b.height()) == size;
-    };
-    ctx.ShapedCaptureRegion = [this] { return HasCaptureRegion ? CaptureRegion : QRegion(); };
-    ctx.ClearCaptureShaped = [this] { CaptureShaped = false; };
-    ctx.ShowSettings = [this] { ShowSettings(false); };
-    ctx.Inform = [this](const QString& text) { env_.Inform(Editor, text); };
-    ctx.Panel = this;
-    ctx.PanelBusy = [this] { return Busy; };
-    ctx.SetPanelBusy = [this](bool busy) { Busy = busy; };
-    ctx.KeepForeground = [this] { KeepForeground = true; };
-    // A failed auto-save gives the capture to the user in the editor.
-    ctx.ShowCaptureInEditor = [this] {
-        if (Editor)
-            ShowEditor();
-    };
-    ctx.AskCaptionText = [this] { AskCaptionText(false, true); };
-    ctx.CaptionText = [this] { return CaptionText; };
-    ctx.ApplyCaption = [this](QImage& picture) { ApplyCaption(picture, true); };
-    ctx.Now = [this] { return Now(); };
-    auto* editor = new TMainWin(ctx);
-    editor->MPanel = this;
-    // The editor keeps true colour without alpha: the picture is what the screen showed.
-    // The resolution is set while this is the picture's only reference, so nothing on
-    // the way has to copy its pixels.
-    QImage opaque = bitmap.convertToFormat(QImage::Format_RGB32);
-    bitmap = QImage();
-    const int dpi = OutputDPI();
-    const int dpm = int(std::lround(dpi / 0.0254));
-    opaque.setDotsPerMeterX(dpm);
-    opaque.setDotsPerMeterY(dpm);
-    if (!editor->Frame->LoadCaptureImage(opaque, dpi)) {
-        delete editor;
-        return;
-    }
-    Editor = editor;
+    // Converted and given its resolution here, once, while this is the picture's only
+    // reference: nothing on the way to any destination copies its pixels again.
+    capture_ = PrepareCaptureImage(std::move(bitmap), OutputDPI());
 }
 
 void TMainPanel::RestoreForeground() {

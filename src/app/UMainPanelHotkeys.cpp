@@ -1,10 +1,10 @@
 // The panel's global hot keys: registration with conflict reporting, the hints and tray
 // shortcuts that show them, and what a press starts.
-#include "app/Guarded.h"
-#include "app/HotkeyTable.h"
+#include "app/CommandTable.h"
 #include "app/UMainPanel.h"
 #include "editor/UMainWin.h"
 #include "platform/HotkeyApi.h"
+#include "util/Guarded.h"
 #include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"
 
@@ -17,12 +17,14 @@ namespace zc {
 
 bool TMainPanel::RegisterOne(int n, int modifiers, int key) {
     HotkeyIds[size_t(n)] = n;
-    if (hotkeys_ && hotkeys_->Register(n, modifiers, key))
+    const platform::HotkeyResult r = hotkeys_ ? hotkeys_->Register(n, modifiers, key) : platform::HotkeyResult::NoKey;
+    if (r == platform::HotkeyResult::Registered)
         return true;
     if (hotkeys_)
         hotkeys_->Unregister(n);
     HotkeyIds[size_t(n)] = 0;
-    return false;
+    // A key this keyboard lacks is left out quietly: no other program holds it.
+    return r == platform::HotkeyResult::NoKey;
 }
 
 void TMainPanel::UnregisterOne(int n) {
@@ -43,33 +45,39 @@ void TMainPanel::RegisterHotkeys(bool showConflicts) {
         UnregisterHotkeys();
         HotkeyIds.fill(0);
         QString failures;
-        for (int n = 1; n <= kHotkeyCount; ++n) {
+        for (const CommandRow& row : env_.Commands) {
+            const int n = row.hotkeySlot;
+            if (n < 1 || n > kHotkeyCount)
+                continue;
             const int key = HotkeyCode(*Settings, n);
             const int modifiers = HotkeyCtrl(*Settings, n);
             if (key > 0 && !RegisterOne(n, modifiers, key))
-                failures += HotkeyConflictLine(modifiers, key, n);
+                failures += HotkeyConflictLine(modifiers, key, QString::fromUtf8(row.caption));
         }
         if (showConflicts && !failures.isEmpty())
             env_.Inform(this, HotkeyConflictMessage(failures));
 
-        for (int n = 1; n <= kHotkeyCount; ++n) {
-            const HotkeyCommand& c = HotkeyCommands()[size_t(n - 1)];
+        for (const CommandRow& row : env_.Commands) {
+            const int n = row.hotkeySlot;
+            if (n < 1 || n > kHotkeyCount)
+                continue;
             const bool registered = HotkeyIds[size_t(n)] > 0;
             const int key = HotkeyCode(*Settings, n);
             const int modifiers = HotkeyCtrl(*Settings, n);
-            if (QToolButton* b = Button(c.panelItem))
-                b->setToolTip(HotkeyHint(n, registered, modifiers, key));
+            const QString caption = QString::fromUtf8(row.caption);
+            if (QToolButton* b = Button(row.toolbarItem))
+                b->setToolTip(HotkeyHint(caption, registered, modifiers, key));
             if (trayMenu_) {
-                if (QAction* a = trayMenu_->findChild<QAction*>(QLatin1String(c.trayItem)))
-                    a->setShortcut(registered ? HotkeyToShortCut(modifiers, key) : QKeySequence());
+                if (QAction* a = trayMenu_->findChild<QAction*>(QLatin1String(row.trayItem)))
+                    a->setText(TrayItemText(caption, registered, modifiers, key));
             }
         }
     });
 }
 
-void TMainPanel::OnHotkeyPressed(int modifiers, int key) {
-    PendingHotkey = MatchHotkey(*Settings, modifiers, key);
-    if (PendingHotkey > 0)
+void TMainPanel::OnHotkeyPressed(int slot) {
+    PendingHotkey = slot;
+    if (FindHotkeySlot(env_.Commands, slot))
         captureTimer_->start();
 }
 
@@ -92,7 +100,10 @@ void TMainPanel::CaptureTimerTimer() {
     if (captureTimerTag_ == 1)
         return;
     captureTimerTag_ = 1;
-    Guarded([&] { RunCaptureCommand(PendingHotkey); });
+    Guarded([&] {
+        if (const CommandRow* row = FindHotkeySlot(env_.Commands, PendingHotkey))
+            RunCaptureCommand(row->command);
+    });
     captureTimerTag_ = 0;
 }
 

@@ -1,19 +1,27 @@
 // Where a capture goes: the Output menus, the capture sound and DPI, and the delivery of
-// the image held in the hidden editor window.
-#include "app/Cursors.h"
-#include "app/Guarded.h"
+// the finished capture (the editor window is made only for the editor destination).
+#include "view/Cursors.h"
+#include "util/Guarded.h"
 #include "app/PanelIcons.h"
 #include "app/Themes.h"
 #include "app/UMainPanel.h"
+#include "codecs/ImageCodecs.h"
+#include "editor/EditorContext.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
+#include "output/DeliverCapture.h"
+#include "output/PrintWindowHandoff.h"
+#include "output/USaveImageDialog.h"
 #include "platform/desktop/Sound.h"
-#include "platform/view/ImageView.h"
 #include "util/OrvikWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QUrl>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
@@ -22,20 +30,6 @@
 
 namespace zc {
 namespace {
-
-struct Destination {
-    const char* panelItem;
-    const char* trayItem;
-    const char* caption;
-};
-
-constexpr Destination kDestinations[] = {
-    {"ToEditorMenu", "ToEditorPopup", "到编辑器"},
-    {"ToClipboardMenu", "ToClipboardPopup", "到剪贴板"},
-    {"ToSaveAsMenu", "ToSaveAsPopup", "到文件"},
-    {"ToAutoSaveMenu", "ToAutoSavePopup", "到文件 (自动保存)"},
-    {"ToPrinterMenu", "ToPrinterPopup", "到打印机"},
-};
 
 struct Switch {
     const char* panelItem;
@@ -72,17 +66,17 @@ bool TMainPanel::AutoFolderValid(const QString& folder) {
 void TMainPanel::BuildOutputMenus() {
     for (QMenu* menu : {outputList_, trayOutput_}) {
         const bool panel = menu == outputList_;
-        for (int code = 0; code < 5; ++code) {
-            const Destination& d = kDestinations[code];
-            QAction* a = menu->addAction(PanelIcon(imgOutput + code), QString::fromUtf8(d.caption));
+        for (const DestinationRow& d : kDestinationTable) {
+            QAction* a = menu->addAction(PanelIcon(imgOutput + ToInt(d.destination)), QString::fromUtf8(d.caption));
             a->setObjectName(QLatin1String(panel ? d.panelItem : d.trayItem));
             a->setCheckable(true);
-            connect(a, &QAction::triggered, this, [this, code] {
+            const CaptureDestination destination = d.destination;
+            connect(a, &QAction::triggered, this, [this, destination] {
                 Guarded([&] {
-                    if (code == 3)
+                    if (destination == CaptureDestination::AutoSave)
                         ToAutoSaveMenuClick();
                     else
-                        SetDestination(code);
+                        SetDestination(destination);
                 });
             });
         }
@@ -122,26 +116,26 @@ void TMainPanel::UpdateOutputMenu() {
     Guarded([&] {
         if (!Settings || !outputList_)
             return;
-        if (Settings->CaptureDestination == 3 && !AutoFolderValid(Settings->AutoOutputFolder))
-            Settings->CaptureDestination = 0;
-        const int code = Settings->CaptureDestination;
-        for (int i = 0; i < 5; ++i) {
-            if (QAction* a = outputList_->findChild<QAction*>(QLatin1String(kDestinations[i].panelItem)))
-                a->setChecked(i == code);
-            if (QAction* a = trayOutput_->findChild<QAction*>(QLatin1String(kDestinations[i].trayItem)))
-                a->setChecked(i == code);
+        if (Destination() == CaptureDestination::AutoSave && !AutoFolderValid(Settings->AutoOutputFolder))
+            Settings->CaptureDestination = ToInt(CaptureDestination::Editor);
+        const CaptureDestination current = Destination();
+        for (const DestinationRow& d : kDestinationTable) {
+            if (QAction* a = outputList_->findChild<QAction*>(QLatin1String(d.panelItem)))
+                a->setChecked(d.destination == current);
+            if (QAction* a = trayOutput_->findChild<QAction*>(QLatin1String(d.trayItem)))
+                a->setChecked(d.destination == current);
         }
         QToolButton* button = Button("BntOutput");
         if (button)
-            button->setIcon(PanelIcon(imgOutput + std::clamp(code, 0, 4)));
+            button->setIcon(PanelIcon(imgOutput + ToInt(current)));
         if (PanelReady)
             SaveSettings();
         if (button) {
             QString hint = QStringLiteral("输出");
-            for (int i = 0; i < 5; ++i) {
-                QAction* a = outputList_->findChild<QAction*>(QLatin1String(kDestinations[i].panelItem));
+            for (const DestinationRow& d : kDestinationTable) {
+                QAction* a = outputList_->findChild<QAction*>(QLatin1String(d.panelItem));
                 if (a && a->isChecked()) {
-                    hint += QStringLiteral(" -> ") + QString::fromUtf8(kDestinations[i].caption);
+                    hint += QStringLiteral(" -> ") + QString::fromUtf8(d.caption);
                     break;
                 }
             }
@@ -150,9 +144,13 @@ void TMainPanel::UpdateOutputMenu() {
     });
 }
 
-void TMainPanel::SetDestination(int code) {
-    Settings->CaptureDestination = code;
+void TMainPanel::SetDestination(CaptureDestination destination) {
+    Settings->CaptureDestination = ToInt(destination);
     UpdateOutputMenu();
+}
+
+CaptureDestination TMainPanel::Destination() const {
+    return DestinationFromInt(Settings ? Settings->CaptureDestination : 0);
 }
 
 void TMainPanel::ToAutoSaveMenuClick() {
@@ -164,7 +162,7 @@ void TMainPanel::ToAutoSaveMenuClick() {
             return;
         }
     }
-    SetDestination(3);
+    SetDestination(CaptureDestination::AutoSave);
 }
 
 void TMainPanel::IncludeMouseMenuClick() { Settings->DisplayMouseCursor = !Settings->DisplayMouseCursor; }
@@ -214,7 +212,7 @@ void TMainPanel::PlayCaptureSound() {
 }
 
 void TMainPanel::FinishCapture() {
-    if (Editor) {
+    if (HasCapture()) {
         // Our windows may come to the front after a capture without an overlay; the
         // desktop here honours focus requests, so nothing more is needed for that.
         EditorTimerTimer();
@@ -229,8 +227,38 @@ void TMainPanel::FinishCapture() {
     Guarded([&] { ScheduleTrim(); });
 }
 
-void TMainPanel::ShowEditor() {
-    TMainWin* editor = Editor;
+void TMainPanel::ShowEditor(QImage capture) {
+    EditorContext ctx;
+    ctx.Settings = Settings.get();
+    ctx.PanelMonitor = [this] {
+        const QPoint c = frameGeometry().center();
+        return MonitorRectAtPoint(c.x(), c.y());
+    };
+    ctx.LoadCursors = [] { zc::LoadCursors(); };
+    // The region's right and bottom edges are the picture's size: it starts at the picture's origin.
+    ctx.ShapedCaptureMatches = [this](QSize size) {
+        const QRect b = CaptureRegionBounds;
+        return CaptureShaped && HasCaptureRegion && QSize(b.x() + b.width(), b.y() + b.height()) == size;
+    };
+    ctx.ShapedCaptureRegion = [this] { return HasCaptureRegion ? CaptureRegion : QRegion(); };
+    ctx.ClearCaptureShaped = [this] { CaptureShaped = false; };
+    ctx.ShowSettings = [this] { ShowSettings(false); };
+    ctx.Inform = [this](const QString& text) { env_.Inform(Editor, text); };
+    ctx.PanelBusy = [this] { return Busy; };
+    ctx.SetPanelBusy = [this](bool busy) { Busy = busy; };
+    ctx.AskCaptionText = [this] { AskCaptionText(false, true); };
+    ctx.CaptionText = [this] { return CaptionText; };
+    ctx.ApplyCaption = [this](QImage& picture) { ApplyCaption(picture, true); };
+    ctx.Now = [this] { return Now(); };
+    // Owned here; a QPointer, as the window may go with the application while it is open.
+    QPointer<TMainWin> editor = new TMainWin(ctx);
+    if (!editor->Frame->LoadCaptureImage(capture, OutputDPI())) {
+        delete editor.data();
+        return;
+    }
+    capture = QImage(); // the editor holds the picture now
+    Editor = editor;
+
     ApplyTheme(QStringLiteral("Dream"));
     QEventLoop loop;
     HideWatcher watcher(loop);
@@ -238,52 +266,68 @@ void TMainPanel::ShowEditor() {
     editor->setWindowModality(Qt::ApplicationModal);
     editor->show();
     ForceForegroundWindow(editor);
-    if (editor->isVisible())
+    if (editor && editor->isVisible())
         loop.exec();
-    if (Editor)
-        Editor->removeEventFilter(&watcher);
+    if (editor) {
+        editor->removeEventFilter(&watcher);
+        delete editor.data();
+    }
+    Editor = nullptr;
     ApplySkin();
 }
 
+void TMainPanel::Deliver() {
+    if (Destination() == CaptureDestination::AutoSave && !AutoFolderValid(Settings->AutoOutputFolder))
+        SetDestination(CaptureDestination::Editor);
+    const CaptureDestination destination = Destination();
+    if (DirectCapture && destination != CaptureDestination::Editor && destination != CaptureDestination::Clipboard)
+        ForceForegroundWindow(this);
+
+    DeliveryServices sv;
+    sv.ShowInEditor = [this](QImage picture) { ShowEditor(std::move(picture)); };
+    sv.SetClipboardImage = env_.SetClipboardImage ? env_.SetClipboardImage : [](const QImage& image) {
+        if (QClipboard* cb = QGuiApplication::clipboard())
+            cb->setImage(image);
+    };
+    sv.SaveDialog = env_.SaveDialog ? env_.SaveDialog
+                                    : [this](SaveDialogRequest& r) { return ShowSaveImageDialog(this, r); };
+    sv.Print = env_.Print ? env_.Print : [this](const QImage& image) {
+        ShowPrintWindow(image, *Settings, true, this);
+    };
+    sv.Inform = [this](const QString& text) { env_.Inform(this, text); };
+    sv.ShowError = [this](const QString& text) {
+        if (env_.ShowError)
+            env_.ShowError(this, text);
+        else
+            QMessageBox::critical(this, QStringLiteral("Zembrite Capture"), text);
+    };
+    sv.ShowSettings = [this] { ShowSettings(true); };
+    sv.OpenFolder = env_.OpenFolder ? env_.OpenFolder : [](const QString& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
+    sv.Names = DefaultFileNameEnvironment();
+    sv.Names.Now = env_.Now;
+    sv.Names.FallbackFolder = QDir::homePath();
+    sv.ImageExtensions = codecs::ImageExtensions();
+
+    QImage capture = std::move(capture_);
+    capture_ = QImage();
+    const DeliveryOutcome outcome = DeliverCapture(std::move(capture), destination, *Settings, sv);
+    if (outcome.KeepForeground)
+        KeepForeground = true;
+}
+
 void TMainPanel::EditorTimerTimer() {
-    if (!Editor)
+    if (!HasCapture())
         return;
     KeepForeground = false;
     if (editorTimerTag_ != 1) {
         editorTimerTag_ = 1;
-        Guarded([&] {
-            if (Settings->CaptureDestination == 3 && !AutoFolderValid(Settings->AutoOutputFolder))
-                SetDestination(0);
-            switch (Settings->CaptureDestination) {
-            case 0:
-                ShowEditor();
-                break;
-            case 1:
-                if (QClipboard* cb = QGuiApplication::clipboard())
-                    cb->setImage(Editor->Frame->ImageEn->Bitmap());
-                break;
-            case 2:
-            case 3:
-                if (DirectCapture)
-                    ForceForegroundWindow(this);
-                Editor->Frame->BntSaveClick(this);
-                break;
-            case 4:
-                if (DirectCapture)
-                    ForceForegroundWindow(this);
-                Editor->Frame->BntPrintClick(this);
-                break;
-            default:
-                break;
-            }
-        });
+        Guarded([&] { Deliver(); });
         editorTimerTag_ = 0;
     }
-    Guarded([&] {
-        if (Editor)
-            delete Editor.data();
-        Editor = nullptr;
-    });
+    // Whatever happened above, the capture is done with.
+    capture_ = QImage();
     Guarded([&] {
         if (PanelWasVisible)
             ShowPanel();

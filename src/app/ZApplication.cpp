@@ -1,4 +1,5 @@
 #include "app/ZApplication.h"
+#include "util/Guarded.h"
 
 namespace zc {
 
@@ -8,6 +9,7 @@ bool ZApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        LogCaught();
         return false;
     }
 }

@@ -1,4 +1,5 @@
 // Program entry: one process per user, then the capture panel and its event loop.
+#include "app/CaptureForms.h"
 #include "app/UMainPanel.h"
 #include "app/ZApplication.h"
 #include "platform/desktop/SignalWatcher.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     zc::SingleInstance instance;
     instance.Listen();
 
+    zc::RegisterCaptureForms();
     zc::TMainPanel panel(zc::DefaultPanelEnvironment());
     QObject::connect(&instance, &zc::SingleInstance::messageReceived, &panel,
                      [&panel](const QByteArray& text) { panel.OnInstanceMessage(text); });

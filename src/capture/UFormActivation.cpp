@@ -1,4 +1,5 @@
 #include "capture/UFormActivation.h"
+#include "util/Guarded.h"
 
 #include "util/OrvikWidgetUtils.h"
 
@@ -66,6 +67,7 @@ bool ActivateFormByClick(QWidget* form, bool atScreenOrigin) {
         FlushMouseMessages();
         return true;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -85,6 +87,7 @@ void ActivateViaCornerForm() {
         ActivateFormByClick(corner.get(), false);
         corner->hide();
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -95,6 +98,7 @@ void SimulateLeftClick() {
         pf.PressButton(platform::MouseButton::Left, false);
         pf.Sync();
     } catch (...) {
+        LogCaught();
     }
 }
 

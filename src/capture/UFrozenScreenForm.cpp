@@ -1,4 +1,5 @@
 #include "capture/UFrozenScreenForm.h"
+#include "util/Guarded.h"
 
 #include "capture/UFormActivation.h"
 #include "platform/PlatformApi.h"
@@ -14,16 +15,6 @@
 
 namespace zc {
 
-namespace {
-
-template <class F> void Guard(F&& body) noexcept {
-    try {
-        body();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 TFrozenScreenForm::TFrozenScreenForm(QWidget* parent)
     : QDialog(parent,
@@ -52,6 +43,7 @@ bool TFrozenScreenForm::Run(TScreenGrab& grab, bool withCursor, bool flushMouse)
         exec();
         return hasResult_;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -79,7 +71,7 @@ void TFrozenScreenForm::CloseWithoutResult() {
 }
 
 void TFrozenScreenForm::paintEvent(QPaintEvent* e) {
-    Guard([&] {
+    Guarded([&] {
         QPainter p(this);
         if (FrozenScreen.isNull()) {
             p.fillRect(e->rect(), Qt::black);
@@ -95,7 +87,7 @@ void TFrozenScreenForm::paintEvent(QPaintEvent* e) {
 
 void TFrozenScreenForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    Guard([&] {
+    Guarded([&] {
         raise();
         // Activation waits until the form really is on the screen.
         if (!Active && !activationQueued_) {
@@ -106,7 +98,7 @@ void TFrozenScreenForm::showEvent(QShowEvent* e) {
 }
 
 void TFrozenScreenForm::hideEvent(QHideEvent* e) {
-    Guard([&] {
+    Guarded([&] {
         platform::Platform().UngrabKeyboard();
         platform::Platform().SetOverlayWindow(windowHandle(), false);
     });
@@ -114,7 +106,7 @@ void TFrozenScreenForm::hideEvent(QHideEvent* e) {
 }
 
 void TFrozenScreenForm::Activate() {
-    Guard([&] {
+    Guarded([&] {
         if (Active || !isVisible())
             return;
         ActivateFormByClick(this, true);
@@ -135,21 +127,21 @@ void TFrozenScreenForm::Activate() {
 }
 
 void TFrozenScreenForm::mouseMoveEvent(QMouseEvent* e) {
-    Guard([&] {
+    Guarded([&] {
         if (Active)
             OverlayMouseMove(e->position().toPoint());
     });
 }
 
 void TFrozenScreenForm::mousePressEvent(QMouseEvent* e) {
-    Guard([&] {
+    Guarded([&] {
         if (Active)
             OverlayMousePress(e);
     });
 }
 
 void TFrozenScreenForm::mouseReleaseEvent(QMouseEvent* e) {
-    Guard([&] {
+    Guarded([&] {
         if (!Active)
             return;
         if (e->button() != Qt::LeftButton)
@@ -169,7 +161,7 @@ void TFrozenScreenForm::wheelEvent(QWheelEvent* e) {
 }
 
 void TFrozenScreenForm::keyPressEvent(QKeyEvent* e) {
-    Guard([&] {
+    Guarded([&] {
         if (e->key() == Qt::Key_Escape) {
             CloseWithoutResult();
             return;

@@ -1,6 +1,7 @@
 #include "capture/UScreenGrab.h"
+#include "util/Guarded.h"
 
-#include "platform/imaging/LargeImage.h"
+#include "imaging/LargeImage.h"
 
 #include "util/OrvikUtils.h"
 
@@ -48,6 +49,7 @@ void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor) {
         if (withCursor && copied)
             DrawMouseCursor(bitmap, desk.topLeft());
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -61,6 +63,7 @@ void TScreenGrab::PrepareGrab(bool monitorAtCursor) {
     try {
         platform_.PrepareScreenGrab(monitorAtCursor ? MonitorAtCursor() : platform_.DesktopRect());
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -83,6 +86,7 @@ void TScreenGrab::GrabMonitorAtCursor(QImage& bitmap, bool withCursor) {
         if (withCursor)
             DrawMouseCursor(bitmap, mon.topLeft());
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -97,6 +101,7 @@ void TScreenGrab::DrawMouseCursor(QImage& bitmap, QPoint origin) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.drawImage(QPoint(CursorDrawX, CursorDrawY), pointer->image);
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -139,6 +144,7 @@ TMyWinObject TScreenGrab::GetWindowShape(platform::WindowId window) {
         o.Region.translate(-desk.topLeft());
         o.Valid = 1;
     } catch (...) {
+        LogCaught();
         o.Region = QRegion();
         o.Valid = 0;
     }

@@ -1,15 +1,13 @@
 #include "editor/EditorContext.h"
 
-#include "app/Cursors.h"
+#include "view/Cursors.h"
 #include "output/USaveImageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMimeData>
 #include <QScreen>
-#include <QUrl>
 
 #include <memory>
 
@@ -61,12 +59,6 @@ EditorContext CompleteEditorContext(EditorContext c) {
         c.PanelBusy = [busy] { return *busy; };
         c.SetPanelBusy = [busy](bool b) { *busy = b; };
     }
-    if (!c.KeepForeground)
-        c.KeepForeground = [] {};
-    if (!c.OpenFolder)
-        c.OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    if (!c.ShowCaptureInEditor)
-        c.ShowCaptureInEditor = [] {};
     if (!c.AskCaptionText)
         c.AskCaptionText = [] {};
     if (!c.CaptionText)

@@ -2,7 +2,7 @@
 // What the editor takes from the program around it. The capture panel fills this in; tests
 // give fixed monitors, a settings object and recording message boxes. Every function may be
 // left empty: DefaultEditorContext's behaviour is used for it.
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 #include "output/SaveDialogRequest.h"
 
 #include <QByteArray>
@@ -41,19 +41,9 @@ struct EditorContext {
     // The panel's commands reached from the editor's menus.
     std::function<void()> ShowSettings, ShowHelp, ShowTutorial, ShowAbout;
 
-    // The capture panel itself: a save or print whose sender is this object is the panel's
-    // delivery of a capture, not a command of the user in the editor.
-    QObject* Panel = nullptr;
     // The panel's Busy flag, held while a command writes or prints.
     std::function<bool()> PanelBusy;
     std::function<void(bool)> SetPanelBusy;
-    // Auto-save opened the output folder: the panel leaves that window in front.
-    std::function<void()> KeepForeground;
-    // Opens a folder in the desktop's file browser.
-    std::function<void(const QString&)> OpenFolder;
-    // Shows the editor window holding this capture and returns when it closes: an auto-save
-    // that failed hands the picture to the user instead of dropping it.
-    std::function<void()> ShowCaptureInEditor;
     // The caption prompt and bar of the panel (the editor's caption command).
     std::function<void()> AskCaptionText;
     std::function<QString()> CaptionText;

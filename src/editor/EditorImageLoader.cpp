@@ -1,6 +1,6 @@
 #include "editor/EditorImageLoader.h"
 
-#include "platform/imaging/ImageProc.h"
+#include "imaging/ImageProc.h"
 
 #include <cmath>
 

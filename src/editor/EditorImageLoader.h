@@ -1,6 +1,6 @@
 #pragma once
 // The one place where the editor reads image files, through the program's codec module.
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "editor/UMainWin.h"
 
-#include "app/Guarded.h"
+#include "util/Guarded.h"
 #include "editor/EditorGeometry.h"
 #include "editor/UimgFrame.h"
 
@@ -14,14 +14,20 @@ namespace zc {
 
 namespace {
 QPointer<TMainWin> g_editorWindow;
-}
+int g_created = 0;
+} // namespace
 
 TMainWin* TMainWin::EditorWindow() {
     return g_editorWindow.data();
 }
 
+int TMainWin::CreatedCount() {
+    return g_created;
+}
+
 TMainWin::TMainWin(EditorContext ctx, QWidget* parent)
     : QWidget(parent), ctx_(CompleteEditorContext(std::move(ctx))) {
+    ++g_created;
     setObjectName("MainWin");
     setWindowTitle(QStringLiteral("Zembrite 编辑器"));
     resize(698, 478);
@@ -187,7 +193,7 @@ bool TMainWin::FormCloseQuery() {
             if (SaveForClose)
                 SaveForClose();
             else
-                Frame->BntSaveClick(nullptr);
+                Frame->BntSaveClick();
         });
         return true;
     }

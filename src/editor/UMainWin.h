@@ -23,6 +23,8 @@ class TMainWin : public QWidget {
 
     // The most recently created editor window, or null once it is gone.
     static TMainWin* EditorWindow();
+    // How many editor windows this process has made (tests count them).
+    static int CreatedCount();
 
     bool Activated = false;
     TimgFrame* Frame = nullptr;

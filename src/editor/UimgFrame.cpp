@@ -1,11 +1,12 @@
 #include "editor/UimgFrame.h"
 
-#include "app/Cursors.h"
-#include "app/Guarded.h"
+#include "view/Cursors.h"
+#include "util/Guarded.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorImageLoader.h"
 #include "editor/UMainWin.h"
-#include "editor/UZoomSteps.h"
+#include "output/DeliverCapture.h"
+#include "view/UZoomSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,6 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
         ownSettings_ = std::make_unique<TProgramSettings>();
         settings_ = ownSettings_.get();
     }
-    // Step 1: fields.
     ImageExtensions = codecs::ImageExtensions();
 
     auto* layout = new QVBoxLayout(this);
@@ -77,7 +77,7 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
     CheckerTimer->setInterval(500);
     connect(CheckerTimer, &QTimer::timeout, this, [this] { Guarded([&] { CheckerTimerTimer(); }); });
 
-    // Step 3: the view's settings beyond its defaults.
+    // The view's settings beyond its defaults.
     ImageEn->SetBackground(FromTColor(settings_->EditorBackgroundColor));
     ImageEn->OutsideBrightness = 0.7;
     ImageEn->Proc().AutoUndo = true;
@@ -99,7 +99,7 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
     connect(ImageEn, &ImageView::ViewKeyDown, this, &TimgFrame::OnKeyDown);
     connect(ImageEn, &ImageView::ViewKeyUp, this, &TimgFrame::OnKeyUp);
 
-    // Steps 5 to 8.
+    // Cursors, the select mode and the buttons that fit the screen.
     ctx_.LoadCursors();
     if (settings_->SelectMode < 0 || settings_->SelectMode > 3)
         settings_->SelectMode = 1;
@@ -130,6 +130,7 @@ void TimgFrame::Command(const std::function<void()>& body) {
     } catch (const imaging::ImageAllocError&) {
         Guarded([&] { Inform(QStringLiteral("内存不足，无法处理这个图象。")); });
     } catch (...) {
+        LogCaught();
     }
     while (ImageEn->LockCount() > lock)
         ImageEn->UnlockUpdate();
@@ -611,13 +612,8 @@ bool TimgFrame::LoadCaptureImage(const QImage& bitmap, int outputDpi) {
             Inform(LastOpenError);
             return;
         }
-        QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
+        QImage image = PrepareCaptureImage(bitmap, outputDpi);
         imaging::RequireAllocated(image);
-        if (outputDpi > 0) {
-            const int dpm = int(std::lround(outputDpi / 0.0254));
-            image.setDotsPerMeterX(dpm);
-            image.setDotsPerMeterY(dpm);
-        }
         ImageEn->SetImage(image);
         ok = true;
     });

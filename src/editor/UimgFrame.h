@@ -4,7 +4,7 @@
 // operations in the view's processing object.
 #include "editor/EditorContext.h"
 #include "output/UFileTemplate.h"
-#include "platform/view/ImageView.h"
+#include "view/ImageView.h"
 
 #include <QHash>
 #include <QPointer>
@@ -71,8 +71,9 @@ class TimgFrame : public QWidget {
     // image is not lost) and returns false with LastOpenError set; callers that need the
     // empty-view test clear the view first.
     bool OpenImageFile(const QString& path);
-    // A capture: the image without its alpha channel at the panel's output resolution,
-    // recording no undo step (the editor starts not modified). False when it is too large.
+    // A capture: the image without its alpha channel at the panel's output resolution
+    // (converted only where it is not already), recording no undo step (the editor starts
+    // not modified). False when it is too large.
     bool LoadCaptureImage(const QImage& bitmap, int outputDpi);
     void ZoomIn();
     void ZoomOut();
@@ -110,10 +111,10 @@ class TimgFrame : public QWidget {
 
     // ---- commands built elsewhere: visible now, wired when their parts land ----
     void BntOpenClick();
-    void BntSaveClick(QObject* sender);
+    void BntSaveClick();
     void SaveSelectiontoFile1Click();
     void BntEmailClick();
-    void BntPrintClick(QObject* sender);
+    void BntPrintClick();
     void RotateFlip(char code);
     void MenuResizeClick();
     void MenuCanvasSizeClick(int tag);
@@ -150,9 +151,7 @@ class TimgFrame : public QWidget {
     void PopupMenu1Popup();
 
   private:
-    void SaveImage(bool fromPanel);
-    // Auto-save: false when nothing was written (the reason already shown).
-    bool AutoSaveImage(QString& file);
+    void SaveImage();
     // Runs a modal dialog's part with ChildDialogOpen set on the editor window.
     void WithChildDialog(const std::function<void()>& show);
     // Runs `body` with the panel's Busy set, restoring it whatever happens.

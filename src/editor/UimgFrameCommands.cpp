@@ -1,9 +1,10 @@
 // The frame's image commands (rotation, colour changes, transparent background) and the
 // hand-offs to the dialogs of other parts of the program.
-#include "app/Guarded.h"
+#include "util/Guarded.h"
 #include "editor/UColorEffects.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
+#include "output/PrintWindowHandoff.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -108,7 +109,6 @@ void TimgFrame::MenuTBClick() {
 
 namespace handoff {
 void ShowEmailWindow(TimgFrame&) {}
-void ShowPrintWindow(TimgFrame&, bool /*ownTaskbarButton*/) {}
 void ShowResizeDialog(TimgFrame&) {}
 void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
 void ShowSelectionSizeDialog(TimgFrame&) {}
@@ -122,9 +122,8 @@ void TimgFrame::BntEmailClick() {
     Guarded([&] { ctx_.LoadCursors(); });
 }
 
-void TimgFrame::BntPrintClick(QObject* sender) {
-    const bool fromPanel = sender && sender == ctx_.Panel;
-    WithBusy([&] { WithChildDialog([&] { handoff::ShowPrintWindow(*this, fromPanel); }); });
+void TimgFrame::BntPrintClick() {
+    WithBusy([&] { WithChildDialog([&] { ShowPrintWindow(ImageEn->Bitmap(), *settings_, false, window()); }); });
     Guarded([&] { ctx_.LoadCursors(); });
 }
 

@@ -1,6 +1,6 @@
 // The frame's menu bar, large-button tool bar and context menus: every control by its
 // name, caption and shortcut, wired to the frame's commands.
-#include "app/Guarded.h"
+#include "util/Guarded.h"
 #include "editor/UimgFrame.h"
 
 #include <QAction>
@@ -51,11 +51,11 @@ void TimgFrame::BuildMenus() {
 
     QMenu* file = menu("MenuFile", "文件");
     AddAction(file, "MenuOpen", "打开", ks("Ctrl+O"), [this] { BntOpenClick(); });
-    AddAction(file, "MenuSave", "另存为", ks("Ctrl+S"), [this] { BntSaveClick(nullptr); });
+    AddAction(file, "MenuSave", "另存为", ks("Ctrl+S"), [this] { BntSaveClick(); });
     AddAction(file, "MenuSaveSelection", "选区另存为", ks("Alt+S"), [this] { SaveSelectiontoFile1Click(); });
     file->addSeparator();
     AddAction(file, "MenuEmail", "Email", none, [this] { BntEmailClick(); });
-    AddAction(file, "MenuPrint", "打印", ks("Ctrl+P"), [this] { BntPrintClick(nullptr); });
+    AddAction(file, "MenuPrint", "打印", ks("Ctrl+P"), [this] { BntPrintClick(); });
     file->addSeparator();
     AddAction(file, "MenuExit", "关闭", ks("Alt+X"), [this] { MenuExitClick(); });
     connect(file, &QMenu::aboutToShow, this, [this] { FileMenuPopup(); });
@@ -140,8 +140,8 @@ void TimgFrame::BuildToolbar() {
         return a;
     };
     button("BntOpen", "打开", QStyle::SP_DialogOpenButton, [this] { BntOpenClick(); });
-    button("BntSave", "另存为", QStyle::SP_DialogSaveButton, [this] { BntSaveClick(nullptr); });
-    button("BntPrint", "打印", QStyle::SP_FileIcon, [this] { BntPrintClick(nullptr); });
+    button("BntSave", "另存为", QStyle::SP_DialogSaveButton, [this] { BntSaveClick(); });
+    button("BntPrint", "打印", QStyle::SP_FileIcon, [this] { BntPrintClick(); });
     button("BntEmail", "Email", QStyle::SP_DriveNetIcon, [this] { BntEmailClick(); });
     toolBar_->addSeparator();
     button("BntCopy", "复制", QStyle::SP_FileDialogContentsView, [this] { BntCopyClick(); });
@@ -193,10 +193,10 @@ void TimgFrame::BuildPopups() {
     PopupMenu1->setObjectName("PopupMenu1");
     QMenu* p = PopupMenu1;
     AddAction(p, "Open1", "打开", none, [this] { BntOpenClick(); });
-    AddAction(p, "PopSave", "另存为", none, [this] { BntSaveClick(nullptr); });
+    AddAction(p, "PopSave", "另存为", none, [this] { BntSaveClick(); });
     AddAction(p, "SaveSelectionAs1", "选区另存为", none, [this] { SaveSelectiontoFile1Click(); });
     AddAction(p, "PopEmail", "Email", none, [this] { BntEmailClick(); });
-    AddAction(p, "Print1", "打印", none, [this] { BntPrintClick(nullptr); });
+    AddAction(p, "Print1", "打印", none, [this] { BntPrintClick(); });
     p->addSeparator();
     AddAction(p, "PopCopy", "复制", none, [this] { BntCopyClick(); });
     AddAction(p, "PopCut", "剪切", none, [this] { BntCutClick(); });
@@ -238,7 +238,7 @@ void TimgFrame::BuildPopups() {
     shown(
         AddAction(s, "SaveSelectiontoFile1", "选区另存为...", none, [this] { SaveSelectiontoFile1Click(); }),
         "Alt+S");
-    AddAction(s, "Print2", "打印", none, [this] { BntPrintClick(nullptr); });
+    AddAction(s, "Print2", "打印", none, [this] { BntPrintClick(); });
     s->addSeparator();
     AddAction(s, "ClearSelection1", "取消选择", none, [this] { MenuSelectNoneClick(); });
     shown(AddAction(s, "InvertSelection1", "反向选择", none, [this] { MenuInvertSelectionClick(); }),

@@ -1,7 +1,7 @@
 #pragma once
 // What the editor asks of a save or open dialog, and what it gets back. The dialogs are the
 // platform's; tests answer these requests without showing anything.
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QImage>
 #include <QString>

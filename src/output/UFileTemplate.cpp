@@ -1,6 +1,7 @@
 #include "output/UFileTemplate.h"
+#include "util/Guarded.h"
 
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 #include "util/OrvikUtils.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ QString ExpandFileNameTemplate(const QString& templ, const QDateTime& now,
         const QString serial = IntToStrZeroPad(nextSerial ? nextSerial() : 1, width);
         return text.left(p) + serial + text.mid(q + 1, 100);
     } catch (...) {
+        LogCaught();
         return text;
     }
 }

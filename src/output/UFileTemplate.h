@@ -4,7 +4,7 @@
 //
 // Template fields: $Y $M $D $H $N $S (any letter case) and the first run of "#", which takes
 // the serial number padded with zeros to the run's length.
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QDateTime>
 #include <QString>

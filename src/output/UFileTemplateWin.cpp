@@ -1,8 +1,7 @@
 #include "output/UFileTemplateWin.h"
 
-#include "app/Guarded.h"
-#include "app/UProgramSettings.h"
-#include "editor/UMainWin.h"
+#include "util/Guarded.h"
+#include "settings/UProgramSettings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,10 +88,11 @@ TFileTemplateWin::TFileTemplateWin(TProgramSettings& settings, QWidget* parent)
 void TFileTemplateWin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Guarded([&] {
-        // Over the editor when one is open, else in the middle of the screen it was opened on.
+        // Over the window that opened it (the editor, when one is open), else in the middle
+        // of the screen it was opened on.
         QRect around;
-        if (TMainWin* editor = TMainWin::EditorWindow(); editor && editor->isVisible())
-            around = editor->frameGeometry();
+        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+            around = owner->frameGeometry();
         else if (QScreen* screen =
                      parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
             around = screen->availableGeometry();

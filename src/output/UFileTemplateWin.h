@@ -15,6 +15,8 @@ class TProgramSettings;
 class TFileTemplateWin : public QDialog {
     Q_OBJECT
   public:
+    // Centred over `parent`'s window when that is shown (callers pass the editor while one
+    // is open), else on the screen.
     explicit TFileTemplateWin(TProgramSettings& settings, QWidget* parent = nullptr);
 
     bool Changed = false;

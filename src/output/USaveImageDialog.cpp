@@ -1,6 +1,6 @@
 #include "output/USaveImageDialog.h"
 
-#include "app/Guarded.h"
+#include "util/Guarded.h"
 #include "output/USaveOptionsWin.h"
 
 #include <QFileDialog>

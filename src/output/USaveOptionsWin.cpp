@@ -1,6 +1,6 @@
 #include "output/USaveOptionsWin.h"
 
-#include "app/Guarded.h"
+#include "util/Guarded.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 // The save dialog's options window: the parameters of the chosen format (JPEG quality, GIF
 // colours, PNG depth) and the large preview of the result.
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,12 +1,19 @@
 #pragma once
 // System-wide hot keys. Keys are given as the stored virtual-key codes (44 Print Screen,
-// 48..57 digits, 65..90 letters, 112..135 F1..F24) with the modifier mask 1 Alt, 2 Ctrl,
-// 4 Shift. Lock and NumLock never stop a hot key from firing.
+// 48..57 digits, 65..90 letters, 112..135 F1..F24, 91/92 the Windows keys, 93 the menu key,
+// navigation, keypad and punctuation keys) with the modifier mask 1 Alt, 2 Ctrl, 4 Shift.
+// Lock and NumLock never stop a hot key from firing.
 #include <QObject>
 
 #include <memory>
 
 namespace zc::platform {
+
+enum class HotkeyResult {
+    Registered,
+    Taken, // another program, or an earlier slot of ours, holds the combination
+    NoKey, // the code names no key on this keyboard: nothing to grab, nothing to report
+};
 
 class IHotkeyService : public QObject {
     Q_OBJECT
@@ -14,15 +21,14 @@ public:
     using QObject::QObject;
     ~IHotkeyService() override = default;
 
-    // Takes the combination for slot `id`. False when another program holds it, when an
-    // earlier slot of ours already has it, or when the key has no key code here.
-    virtual bool Register(int id, int modifiers, int key) = 0;
+    // Takes the combination for slot `id`.
+    virtual HotkeyResult Register(int id, int modifiers, int key) = 0;
     // Gives the slot's combination back; nothing when the slot holds none.
     virtual void Unregister(int id) = 0;
 
 signals:
-    // A registered combination was pressed.
-    void pressed(int modifiers, int key);
+    // The combination registered for slot `id` was pressed.
+    void pressed(int id);
 };
 
 // The X11 service when Qt runs on xcb (and ZC_PLATFORM is not "null"), else one that

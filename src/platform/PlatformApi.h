@@ -47,7 +47,7 @@ struct PointerImage {
 enum class MouseButton { Left = 1, Middle = 2, Right = 3 };
 
 class IPlatform {
-public:
+  public:
     virtual ~IPlatform() = default;
     virtual QString Name() const = 0;
     virtual Capabilities Caps() const = 0;
@@ -136,6 +136,15 @@ public:
     virtual void ReleasePointer() = 0;
     // Handles pending events of the display connection (so a move or click takes effect).
     virtual void Sync() = 0;
+
+    // ---- time ----
+
+    // The display server's clock in milliseconds, the clock its input events are stamped
+    // with (QInputEvent::timestamp(); it wraps around after 49.7 days), read once the server
+    // has handled everything this program sent before the call: input caused by those
+    // requests is stamped no later than the answer. Nothing is dispatched meanwhile.
+    // nullopt when the clock cannot be read.
+    virtual std::optional<std::uint32_t> ServerTime() = 0;
 };
 
 // The platform in use; created on first call after the QGuiApplication exists.

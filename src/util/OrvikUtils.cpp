@@ -17,6 +17,15 @@
 
 namespace zc {
 
+QString TrimControl(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString GetAppDataFolder() {
     QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (dir.isEmpty() || !QDir::isAbsolutePath(dir)) {
@@ -167,7 +176,7 @@ bool IsIntegerText(const QString& text) {
     text.trimmed().toInt(&ok);
     if (ok)
         return true;
-    // Hexadecimal with '$' as the design's number reader accepts it.
+    // Hexadecimal with '$', as stored settings may write it.
     const QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('$')) && t.size() > 1) {
         t.mid(1).toUInt(&ok, 16);
@@ -272,7 +281,7 @@ QString GetUserNameText() {
 void TrimWorkingSet() { ::malloc_trim(0); }
 
 bool PointInRectIncl(int x, int y, const QRect& r) {
-    // The design's rectangles end one past the last pixel; that edge counts as inside.
+    // Stored rectangles end one past the last pixel; that edge counts as inside.
     return r.left() <= x && x <= r.left() + r.width() && r.top() <= y && y <= r.top() + r.height();
 }
 

@@ -12,6 +12,10 @@
 
 namespace zc {
 
+// Removes the characters up to U+0020 (spaces and control characters) from both ends, as
+// the stored format's trim does; other white space such as U+3000 stays.
+QString TrimControl(const QString& text);
+
 // ---- folders, files ----
 
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config. Empty when unknown.
@@ -29,7 +33,7 @@ bool IsFileLocked(const QString& fileName);
 void WaitWhileFileLocked(const QString& fileName, const std::function<void(int)>& sleepMs = {});
 // File size, −1 when not found.
 std::int64_t GetFileSizeByName(const QString& fileName);
-// Last-write time; an invalid QDateTime stands for the design's 0.
+// Last-write time; an invalid QDateTime when there is none.
 QDateTime GetFileDateTime(const QString& fileName);
 // Appends the platform separator ("/") unless empty or already there.
 QString AddTrailingBackslash(const QString& path);
@@ -67,7 +71,7 @@ bool IsWinXPOrLater();
 // Host name (first 15 characters) and login name; empty on failure.
 QString GetComputerNameText();
 QString GetUserNameText();
-// Gives memory back to the system (the design's working-set trim).
+// Gives memory the program no longer uses back to the system (malloc_trim).
 void TrimWorkingSet();
 
 // ---- geometry ----

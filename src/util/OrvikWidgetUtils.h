@@ -15,8 +15,11 @@ QList<QRect> ScreenMonitors();
 int MonitorIndexAtPoint(int x, int y);
 QRect MonitorRectAtPoint(int x, int y);
 
-// Drop queued pointer input (moves, presses, releases, wheel, double clicks) or keyboard
-// input without handling it: both what Qt has read and what the display still holds.
+// Drop pointer input (moves, presses, releases, wheel, double clicks) or keyboard input
+// produced before the call and not handled yet, wherever it waits: in Qt's queues or still
+// at the display. The call itself handles no event: timers, paints, posted events and the
+// input that follows run later, in the event loop, as usual. When the display's clock is
+// unknown, input of the kind is dropped until the event queue has been drained once.
 void FlushMouseMessages();
 void FlushKeyboardMessages();
 // Lets the event loop handle what is pending, n times.

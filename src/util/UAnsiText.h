@@ -1,6 +1,6 @@
 #pragma once
 // Code page 936 (GBK) at the file boundary. In memory every text is a QString;
-// the settings streams and anything the design calls ANSI carry CP936 bytes.
+// the settings streams and every other ANSI text carry CP936 bytes.
 #include <QByteArray>
 #include <QString>
 

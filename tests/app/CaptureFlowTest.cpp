@@ -4,6 +4,8 @@
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
+#include "editor/UimgFrame.h"
+#include "view/ImageView.h"
 #include "platform/desktop/Sound.h"
 #include "platform/null/FakeHotkeyService.h"
 
@@ -52,13 +54,14 @@ TEST(CaptureFlow, FullScreenToTheClipboardRestoresThePanel) {
     PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
     panel->ShowAtStart();
-    QGuiApplication::clipboard()->clear();
-    panel->BntFullScreenClick();
+    const int editors = TMainWin::CreatedCount();
+    panel->RunCaptureCommand(CaptureCommand::FullScreen);
     EXPECT_FALSE(panel->Busy);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(panel->DirectCapture);
-    EXPECT_EQ(panel->Editor, nullptr);
-    const QImage image = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(TMainWin::CreatedCount(), editors) << "no editor window for the clipboard";
+    ASSERT_EQ(f.clipboardSets, 1);
+    const QImage image = f.clipboard;
     const QRect monitor = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(image.size(), monitor.size());
     EXPECT_EQ(f.clicks, 1); // the capture sound
@@ -70,7 +73,7 @@ TEST(CaptureFlow, AHiddenPanelStaysHidden) {
         s.CaptureDestination = 1;
         s.AudioNotification = false;
     });
-    panel->RunFromTray(5);
+    panel->RunFromTray(CaptureCommand::FullScreen);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(panel->Busy);
     EXPECT_EQ(f.clicks, 0);
@@ -160,22 +163,21 @@ private:
 TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
     for (bool pick : {true, false}) {
         PanelFixture f;
-        std::vector<int> asked;
-        f.overlays = [&](int mode) -> std::unique_ptr<TFrozenScreenForm> {
+        std::vector<CaptureCommand> asked;
+        f.overlays = [&](CaptureCommand mode) -> std::unique_ptr<TFrozenScreenForm> {
             asked.push_back(mode);
             return std::make_unique<InstantOverlay>(pick);
         };
         auto p = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
-        QGuiApplication::clipboard()->setImage(QImage(1, 1, QImage::Format_RGB32));
-        p->BntRectangleClick();
-        EXPECT_EQ(asked, std::vector<int>{3});
+        p->RunCaptureCommand(CaptureCommand::Rectangle);
+        EXPECT_EQ(asked, std::vector<CaptureCommand>{CaptureCommand::Rectangle});
         EXPECT_FALSE(p->Busy);
         EXPECT_FALSE(p->DirectCapture);
         if (pick) {
-            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
+            EXPECT_EQ(f.clipboard.size(), QSize(40, 30));
             EXPECT_EQ(f.clicks, 1);
         } else {
-            EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1, 1)); // nothing delivered
+            EXPECT_EQ(f.clipboardSets, 0); // nothing delivered
             EXPECT_EQ(f.clicks, 0);
         }
     }
@@ -199,4 +201,90 @@ TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
         }
         EXPECT_EQ(f.tips, QStringList{"Zembrite Capture 已最小化。"});
     }
+}
+
+namespace {
+// Closes the editor window the delivery opens, as the user would, once it is shown.
+void CloseTheEditorWhenShown(int* seen) {
+    QTimer::singleShot(0, [seen] {
+        if (TMainWin* w = TMainWin::EditorWindow(); w && w->isVisible()) {
+            ++*seen;
+            w->close();
+        } else {
+            CloseTheEditorWhenShown(seen);
+        }
+    });
+}
+} // namespace
+
+TEST(CaptureFlow, OnlyTheEditorDestinationMakesAnEditorWindow) {
+    const struct {
+        CaptureDestination destination;
+        int editors;
+    } cases[] = {
+        {CaptureDestination::Clipboard, 0},
+        {CaptureDestination::AutoSave, 0},
+        {CaptureDestination::Printer, 0},
+        {CaptureDestination::Editor, 1},
+    };
+    for (const auto& c : cases) {
+        PanelFixture f;
+        auto panel = f.Make([&](TProgramSettings& s) {
+            s.CaptureDestination = ToInt(c.destination);
+            s.AutoOutputFolder = f.root.path();
+            s.FilenameTemplate = "shot";
+            s.AutoOutputFormat = 3; // PNG
+        });
+        int shown = 0;
+        if (c.editors)
+            CloseTheEditorWhenShown(&shown);
+        const int before = TMainWin::CreatedCount();
+        panel->RunCaptureCommand(CaptureCommand::FullScreen);
+        EXPECT_EQ(TMainWin::CreatedCount() - before, c.editors) << ToInt(c.destination);
+        EXPECT_EQ(shown, c.editors);
+        EXPECT_FALSE(panel->Busy);
+        EXPECT_EQ(panel->Editor, nullptr);
+        const QSize monitor = QGuiApplication::primaryScreen()->geometry().size();
+        switch (c.destination) {
+        case CaptureDestination::Clipboard:
+            EXPECT_EQ(f.clipboard.size(), monitor);
+            break;
+        case CaptureDestination::AutoSave:
+            EXPECT_EQ(QImage(f.root.filePath("shot.png")).size(), monitor);
+            break;
+        case CaptureDestination::Printer:
+            ASSERT_EQ(f.printed.size(), 1u);
+            EXPECT_EQ(f.printed[0].size(), monitor);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+TEST(CaptureFlow, AFailedAutoSaveEndsInTheEditorWithTheCapture) {
+    PanelFixture f;
+    auto panel = f.Make([&](TProgramSettings& s) {
+        s.CaptureDestination = ToInt(CaptureDestination::AutoSave);
+        s.AutoOutputFolder = f.root.path();
+        s.FilenameTemplate = "../escape"; // a hand-edited template that would leave the folder
+    });
+    QSize inEditor;
+    bool ownContainer = false;
+    std::function<void()> look = [&] {
+        TMainWin* w = TMainWin::EditorWindow();
+        if (w && w->isVisible()) {
+            inEditor = w->Frame->ImageEn->Bitmap().size();
+            ownContainer = w->MPanel && w->MPanel->parentWidget() == w; // the panel leaves it alone
+            w->close();
+        } else {
+            QTimer::singleShot(0, look);
+        }
+    };
+    QTimer::singleShot(0, look);
+    panel->RunCaptureCommand(CaptureCommand::FullScreen);
+    EXPECT_EQ(f.errors, QStringList{"无法保存文件，它可能是只读的或正被其他程序使用。"});
+    EXPECT_EQ(inEditor, QGuiApplication::primaryScreen()->geometry().size());
+    EXPECT_TRUE(ownContainer);
+    EXPECT_FALSE(panel->Busy);
 }

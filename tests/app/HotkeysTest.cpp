@@ -1,6 +1,6 @@
 // Hot-key registration, conflicts, hints and presses, against the in-memory key service.
 #include "app/CaptureTiming.h"
-#include "app/HotkeyTable.h"
+#include "app/CommandTable.h"
 #include "app/PanelFixture.h"
 #include "app/UMainPanel.h"
 #include "editor/UMainWin.h"
@@ -21,17 +21,22 @@ using platform::FakeHotkeyService;
 
 using fixtures::PanelFixture;
 
-TEST(HotkeyTable, FirstMatchWins) {
-    TProgramSettings s(96);
-    s.HotkeyCtrl3 = 1; // the same as hot key 2: Alt + Print Screen
-    struct Case {
-        int modifiers, key, hotkey;
-    } cases[] = {
-        {4, 44, 1}, {1, 44, 2}, {2, 44, 0}, // Ctrl+PrtSc: nobody now that hot key 3 moved to Alt
-        {0, 44, 5}, {3, 44, 6}, {6, 44, 4}, {5, 44, 0}, {0, 0, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchHotkey(s, c.modifiers, c.key), c.hotkey) << c.modifiers << "+" << c.key;
+TEST(PanelHotkeys, AComboTakenTwiceGoesToTheLowerSlotAndAPressNamesItsSlot) {
+    PanelFixture f;
+    auto panel = f.Make([](TProgramSettings& s) { s.HotkeyCtrl3 = 1; }); // Alt+PrtSc, as hot key 2
+    EXPECT_EQ(f.keys->registered.value(2), qMakePair(1, 44));
+    EXPECT_FALSE(f.keys->registered.contains(3));
+    const struct {
+        int modifiers, key, slot;
+    } presses[] = {{4, 44, 1}, {1, 44, 2}, {0, 44, 5}, {3, 44, 6}, {6, 44, 4}};
+    for (const auto& p : presses) {
+        panel->PendingHotkey = 0;
+        ASSERT_TRUE(f.keys->Press(p.modifiers, p.key)) << p.modifiers;
+        EXPECT_EQ(panel->PendingHotkey, p.slot) << p.modifiers;
+        EXPECT_TRUE(panel->CaptureTimer()->isActive());
+        panel->CaptureTimer()->stop();
+    }
+    EXPECT_FALSE(f.keys->Press(2, 44)); // Ctrl+PrtSc: nobody now that hot key 3 moved to Alt
 }
 
 TEST(CaptureTiming, CountdownPlans) {
@@ -57,8 +62,10 @@ TEST(PanelHotkeys, FreshSettingsRegisterSixWithHints) {
     EXPECT_EQ(panel->Button("BntFullScreen")->toolTip(), "捕捉全屏幕 <PrtSc>");
     EXPECT_EQ(panel->Button("BntActiveWindow")->toolTip(), "捕捉活动窗口 <Shift+PrtSc>");
     EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜");
-    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFullScreen1")->shortcut(), QKeySequence(Qt::Key_Print));
-    EXPECT_TRUE(panel->TrayMenu()->findChild<QAction*>("ScreenMagnifier1")->shortcut().isEmpty());
+    // The tray shows the keys as the hints do, in the menu's shortcut column.
+    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFullScreen1")->text(), "捕捉全屏幕\tPrtSc");
+    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFreehandRegion1")->text(), "捕捉手绘区域\tShift+Ctrl+PrtSc");
+    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("ScreenMagnifier1")->text(), "屏幕放大镜");
 }
 
 TEST(PanelHotkeys, ConflictsAreReportedAndLeftOut) {
@@ -66,7 +73,7 @@ TEST(PanelHotkeys, ConflictsAreReportedAndLeftOut) {
     f.taken.insert({0, 44}); // another program holds Print Screen
     auto panel = f.Make([](TProgramSettings& s) {
         s.HotkeyCtrl3 = 1; // same as hot key 2
-        s.HotkeyCode7 = 91; // not checked at start; shown as "(无)"
+        s.HotkeyCode7 = 91; // the left Windows key: grabbed as Super, shown as "(无)"
     });
     ASSERT_EQ(f.messages.size(), 1);
     const QString& m = f.messages.first();
@@ -77,10 +84,26 @@ TEST(PanelHotkeys, ConflictsAreReportedAndLeftOut) {
     EXPECT_EQ(panel->Button("BntFullScreen")->toolTip(), "捕捉全屏幕");
     EXPECT_EQ(panel->HotkeyIds[3], 0);
     EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜 <(无)>");
+    EXPECT_FALSE(m.contains("屏幕放大镜"));
 
     // Re-registering without the message stays silent.
     panel->RegisterHotkeys(false);
     EXPECT_EQ(f.messages.size(), 1);
+}
+
+TEST(PanelHotkeys, StoredCodesThatNameNoKeyAreLeftOutQuietly) {
+    // Any integer a hand-edited file may hold in the last three slots.
+    for (const int code : {91, 93, 255, -7, 100000}) {
+        PanelFixture f;
+        auto panel = f.Make([code](TProgramSettings& s) {
+            s.HotkeyCode6 = code;
+            s.HotkeyCode7 = code;
+            s.HotkeyCtrl8 = 6;
+            s.HotkeyCode8 = code;
+        });
+        EXPECT_TRUE(f.messages.isEmpty()) << code;
+        EXPECT_EQ(f.keys->registered.value(7), code == 91 || code == 93 ? qMakePair(0, code) : qMakePair(0, 0)) << code;
+    }
 }
 
 TEST(PanelHotkeys, InvalidCodesOfTheFirstFiveBecomeP) {
@@ -122,4 +145,24 @@ TEST(PanelHotkeys, DestroyReleasesEveryKey) {
     panel->UnregisterHotkeys();
     EXPECT_TRUE(keys->registered.isEmpty());
     EXPECT_EQ(panel->HotkeyIds, (std::array<int, 9>{}));
+}
+
+TEST(PanelCommands, ToolbarTrayAndHotkeyNamesComeFromTheOneTable) {
+    // The standard table with one caption changed.
+    std::vector<CommandRow> table(CaptureCommandTable().begin(), CaptureCommandTable().end());
+    for (CommandRow& row : table)
+        if (row.command == CaptureCommand::FullScreen)
+            row.caption = "整个屏幕";
+    PanelFixture f;
+    f.taken.insert({0, 44}); // Print Screen is held elsewhere: its conflict names the command
+    f.Store({});
+    PanelFixture::EnsureApp();
+    PanelEnvironment env = f.Env();
+    env.Commands = table;
+    TMainPanel panel(env);
+    EXPECT_EQ(panel.Button("BntFullScreen")->toolTip(), "整个屏幕");
+    EXPECT_EQ(panel.TrayMenu()->findChild<QAction*>("CaptureFullScreen1")->text(), "整个屏幕");
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages.first().contains("PrtSc  -->  \"整个屏幕\"\r"));
+    EXPECT_EQ(panel.Button("BntRectangle")->toolTip(), "捕捉矩形区域 <Ctrl+PrtSc>");
 }

@@ -1,5 +1,5 @@
 // The panel's start-up and shut-down, driven offscreen with the clock and folders injected.
-#include "app/Cursors.h"
+#include "view/Cursors.h"
 #include "app/UMainPanel.h"
 
 #include <QApplication>

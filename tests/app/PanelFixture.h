@@ -43,6 +43,15 @@ struct PanelFixture {
     QSet<QPair<int, int>> taken; // combinations "another program" holds
     platform::FakeHotkeyService* keys = nullptr;
     OverlayFactory overlays;
+    // Delivery: what reached the clipboard, the save dialog, the printer, the error box and
+    // the file browser.
+    QImage clipboard;
+    int clipboardSets = 0;
+    std::vector<SaveDialogRequest> saveRequests;
+    std::function<bool(SaveDialogRequest&)> saveAnswer;
+    std::vector<QImage> printed;
+    QStringList errors;
+    QStringList openedFolders;
 
     static void EnsureApp() {
         static int argc = 1;
@@ -73,9 +82,20 @@ struct PanelFixture {
         env.ShowBalloon = [this](const QString& title, const QString&) { tips << title; };
         env.CreateSound = [this] { return std::make_unique<FakeSound>(&log, devices, &clicks); };
         env.Sleep = [this](int ms) { log.push_back({'s', ms, 0}); };
-        env.CreateOverlay = [this](int command) -> std::unique_ptr<TFrozenScreenForm> {
+        env.CreateOverlay = [this](CaptureCommand command) -> std::unique_ptr<TFrozenScreenForm> {
             return overlays ? overlays(command) : nullptr;
         };
+        env.SetClipboardImage = [this](const QImage& image) {
+            clipboard = image;
+            ++clipboardSets;
+        };
+        env.SaveDialog = [this](SaveDialogRequest& r) {
+            saveRequests.push_back(r);
+            return saveAnswer ? saveAnswer(r) : false;
+        };
+        env.Print = [this](const QImage& image) { printed.push_back(image); };
+        env.ShowError = [this](QWidget*, const QString& text) { errors << text; };
+        env.OpenFolder = [this](const QString& folder) { openedFolders << folder; };
         return env;
     }
     // Stores the settings (defaults with `change` applied) and starts a panel on them.

@@ -1,6 +1,9 @@
 // Real key grabs on the test display: presses reach the panel whatever the lock keys say,
-// and a combination another client holds is reported and left out.
+// a combination another client holds is reported and left out, and a key this keyboard
+// lacks is left out without a word.
 #include "app/UMainPanel.h"
+#include "platform/VirtualKeys.h"
+#include "settings/UProgramSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace zc;
 
@@ -24,6 +28,26 @@ namespace {
 int argc = 1;
 char arg0[] = "test_hotkeys_x11";
 char* argv[] = {arg0, nullptr};
+
+constexpr xcb_keysym_t kPrint = 0xff61;
+constexpr xcb_keysym_t kSuperL = 0xffeb;
+
+void StartApp() {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty());
+    qunsetenv("QT_QPA_PLATFORM");
+    if (!qApp)
+        new QApplication(argc, argv);
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+}
+
+PanelEnvironment Env(const QTemporaryDir& root, QStringList& messages) {
+    PanelEnvironment env;
+    env.ProgramFolder = root.path() + "/";
+    env.AppDataFolder = root.filePath("config");
+    QDir().mkpath(env.AppDataFolder);
+    env.Inform = [&messages](QWidget*, const QString& text) { messages << text; };
+    return env;
+}
 
 void Key(const QString& keys) {
     QProcess::execute("xdotool", {"key", keys});
@@ -37,18 +61,39 @@ bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return done();
 }
 
-// Another X client that holds Ctrl+Print for as long as it lives.
+// The key codes this keyboard has for a key symbol.
+std::vector<xcb_keycode_t> KeyCodes(xcb_keysym_t sym) {
+    std::vector<xcb_keycode_t> out;
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
+    xcb_keycode_t* codes = syms ? xcb_key_symbols_get_keycode(syms, sym) : nullptr;
+    for (xcb_keycode_t* c = codes; c && *c; ++c)
+        out.push_back(*c);
+    std::free(codes);
+    if (syms)
+        xcb_key_symbols_free(syms);
+    xcb_disconnect(conn);
+    return out;
+}
+
+// Another X client that holds a combination (Ctrl+Print unless told) for as long as it
+// lives; `holds` says whether the server gave it every key code of the symbol.
 struct OtherClient {
     xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
-    OtherClient() {
+    bool holds = false;
+    explicit OtherClient(xcb_keysym_t sym = kPrint, std::uint16_t modifiers = XCB_MOD_MASK_CONTROL) {
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
-        xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, 0xff61);
-        for (xcb_keycode_t* c = codes; c && *c; ++c)
-            xcb_grab_key(conn, 1, root, XCB_MOD_MASK_CONTROL, *c, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        std::free(codes);
-        xcb_key_symbols_free(syms);
-        std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr)); // round trip
+        std::vector<xcb_void_cookie_t> cookies;
+        for (xcb_keycode_t code : KeyCodes(sym))
+            cookies.push_back(xcb_grab_key_checked(conn, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC,
+                                                   XCB_GRAB_MODE_ASYNC));
+        holds = !cookies.empty();
+        for (xcb_void_cookie_t cookie : cookies) {
+            if (xcb_generic_error_t* err = xcb_request_check(conn, cookie)) {
+                holds = false; // BadAccess: someone else has it
+                std::free(err);
+            }
+        }
     }
     ~OtherClient() { xcb_disconnect(conn); }
 };
@@ -56,24 +101,16 @@ struct OtherClient {
 } // namespace
 
 TEST(HotkeysX11, PressesArriveAndConflictsAreReported) {
-    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty());
-    qunsetenv("QT_QPA_PLATFORM");
-    if (!qApp)
-        new QApplication(argc, argv);
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-
+    ASSERT_NO_FATAL_FAILURE(StartApp());
     OtherClient other;
+    ASSERT_TRUE(other.holds);
     QTemporaryDir root;
     QStringList messages;
-    PanelEnvironment env;
-    env.ProgramFolder = root.path() + "/";
-    env.AppDataFolder = root.filePath("config");
-    QDir().mkpath(env.AppDataFolder);
-    env.Inform = [&](QWidget*, const QString& text) { messages << text; };
-    TMainPanel panel(env);
+    TMainPanel panel(Env(root, messages));
 
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains("Ctrl+PrtSc  -->  \"捕捉矩形区域\"")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains("Ctrl+PrtSc  -->  \"捕捉矩形区域\""))
+        << messages.first().toStdString();
     EXPECT_EQ(panel.Button("BntRectangle")->toolTip(), "捕捉矩形区域");
     EXPECT_EQ(panel.Button("BntFullScreen")->toolTip(), "捕捉全屏幕 <PrtSc>");
 
@@ -105,4 +142,44 @@ TEST(HotkeysX11, PressesArriveAndConflictsAreReported) {
     Key("Print");
     ProcessUntil([] { return false; }, 300);
     EXPECT_EQ(panel.PendingHotkey, 0);
+}
+
+TEST(HotkeysX11, WindowsKeyFiresAndAKeyThisKeyboardLacksIsLeftOutQuietly) {
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    // Xvfb's and Xorg's default keymaps have Super_L; a server without it gets it on a spare code.
+    if (KeyCodes(kSuperL).empty())
+        QProcess::execute("xmodmap", {"-e", "keycode any = Super_L"});
+    ASSERT_FALSE(KeyCodes(kSuperL).empty());
+    // A function key with a symbol but no key here (Xvfb's keyboard ends at F12).
+    int missing = 0;
+    for (int vk = 135; vk >= 124 && !missing; --vk)
+        if (KeyCodes(platform::KeySymForVirtualKey(vk)).empty())
+            missing = vk;
+    if (!missing)
+        GTEST_SKIP() << "this keyboard has every key from F13 to F24";
+
+    QTemporaryDir root;
+    TProgramSettings stored(96);
+    stored.HotkeyCtrl7 = 0;
+    stored.HotkeyCode7 = 91; // left Windows key
+    stored.HotkeyCtrl8 = 0;
+    stored.HotkeyCode8 = missing;
+    QDir().mkpath(root.filePath("config/Zembrite/QVX"));
+    ASSERT_TRUE(WriteSettingsFile(stored, root.filePath("config/Zembrite/QVX")));
+    QStringList messages;
+    {
+        TMainPanel panel(Env(root, messages));
+        ASSERT_EQ(panel.Settings->HotkeyCode8, missing);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        EXPECT_EQ(panel.HotkeyIds[7], 7);
+        EXPECT_EQ(panel.HotkeyIds[8], 0) << "F" << missing - 111 << " has no key to grab";
+
+        panel.PendingHotkey = 0;
+        Key("super");
+        EXPECT_TRUE(ProcessUntil([&] { return panel.PendingHotkey == 7; }));
+        panel.CaptureTimer()->stop();
+        EXPECT_FALSE(OtherClient(kSuperL, 0).holds) << "the panel holds the Windows key";
+    }
+    // The panel gives the key back when it goes.
+    EXPECT_TRUE(OtherClient(kSuperL, 0).holds);
 }

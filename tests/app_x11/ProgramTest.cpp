@@ -1,6 +1,6 @@
 // Runs the real program on the test display: one instance per user, the silent start,
 // the messages a second process may send, and the end of the session.
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Images, comparisons and the ImageMagick helper shared by the codec tests.
 #pragma once
 
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QFile>
 #include <QPainter>

@@ -27,10 +27,8 @@ struct EditorTestContext {
     QString openAnswer;
     std::vector<zc::OpenDialogRequest> openRequests;
     QStringList errors;
-    QStringList openedFolders;
-    QObject* panel = nullptr;
     bool busy = false;
-    int keepForeground = 0, settingsShown = 0, shownInEditor = 0;
+    int settingsShown = 0;
     QDateTime now{QDate(2006, 6, 18), QTime(19, 3, 26)};
     QString fallbackFolder = "/nonexistent-home";
 
@@ -79,13 +77,9 @@ struct EditorTestContext {
             openRequests.push_back(r);
             return openAnswer;
         };
-        c.OpenFolder = [this](const QString& f) { openedFolders << f; };
-        c.Panel = panel;
         c.PanelBusy = [this] { return busy; };
         c.SetPanelBusy = [this](bool b) { busy = b; };
-        c.KeepForeground = [this] { ++keepForeground; };
         c.ShowSettings = [this] { ++settingsShown; };
-        c.ShowCaptureInEditor = [this] { ++shownInEditor; };
         c.Now = [this] { return now; };
         c.FallbackFolder = fallbackFolder;
         return c;

@@ -1,7 +1,7 @@
 // The editor frame offscreen: read-outs, enabling, mouse rules, clipboard commands, the undo
 // model's zoom rule, opening files.
 #include "FrameFixture.h"
-#include "app/Cursors.h"
+#include "view/Cursors.h"
 #include "editor/UimgFrame.h"
 
 #include <QAction>

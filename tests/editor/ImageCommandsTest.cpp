@@ -2,7 +2,7 @@
 // or the whole image, and the transparent background of a shaped capture.
 #include "FrameFixture.h"
 #include "editor/UimgFrame.h"
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QAction>
 #include <QTemporaryDir>

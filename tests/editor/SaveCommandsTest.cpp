@@ -1,9 +1,9 @@
-// The frame's save, save-selection, open and auto-save commands with answered dialogs and
-// real files in a temporary folder.
+// The frame's save, save-selection and open commands with answered dialogs and real files
+// in a temporary folder.
 #include "FrameFixture.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
-#include "platform/codecs/ImageCodecs.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,13 +33,11 @@ QImage Noisy(int w, int h, int dpi = 96) {
 
 struct SaveTest : testing::Test {
     QTemporaryDir dir;
-    QObject panel;
     EditorTestContext env;
     std::unique_ptr<TMainWin> win;
     TimgFrame* frame = nullptr;
 
     void SetUp() override {
-        env.panel = &panel;
         env.settings.lastSaveAsPath = dir.path();
         env.settings.JPEGQuality = 90;
         env.settings.AutoCloseEditor = false;
@@ -68,7 +66,7 @@ TEST_F(SaveTest, JpegSaveStoresTheQualityAndShowsTheStoredPicture) {
     env.settings.NewImageSaveFormat = ".png";
     env.settings.PNG16M = false;
     Answer("shot.jpg", 75);
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
 
     ASSERT_EQ(env.saveRequests.size(), 1u);
     const SaveDialogRequest& r = env.saveRequests[0];
@@ -110,14 +108,14 @@ TEST_F(SaveTest, ResavingAnOpenedJpegPresetsItsEstimatedQuality) {
     ASSERT_NEAR(estimate, 80, 1);
 
     Answer("photo.jpg"); // keep the preset
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     ASSERT_EQ(env.saveRequests.size(), 1u);
     EXPECT_EQ(env.saveRequests[0].Params.jpegQuality, estimate);
     EXPECT_EQ(env.saveRequests[0].FileName, Path("photo.jpg"));
     EXPECT_EQ(env.settings.JPEGQuality, 90) << "keeping the estimate leaves the setting";
 
     Answer("photo.jpg", 70);
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     EXPECT_EQ(env.settings.JPEGQuality, 70);
 }
 
@@ -125,7 +123,7 @@ TEST_F(SaveTest, PdfPageHasThePhysicalSizeAndIsNotReloaded) {
     ASSERT_TRUE(frame->LoadCaptureImage(Noisy(200, 100, 50), 50));
     const QImage before = frame->ImageEn->Bitmap();
     Answer("doc.pdf", 33);
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     ASSERT_EQ(env.saveRequests.size(), 1u);
     EXPECT_EQ(env.saveRequests[0].Params.pdfPageWidth, 288); // 200 / 50 × 72
     EXPECT_EQ(env.saveRequests[0].Params.pdfPageHeight, 144);
@@ -148,7 +146,7 @@ TEST_F(SaveTest, AutoCloseAfterSavingACaptureButNotAnOpenedFile) {
     win->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     Answer("a.png");
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     EXPECT_FALSE(win->isVisible());
     EXPECT_TRUE(env.asked.isEmpty()) << "no save question on the way out";
 
@@ -156,7 +154,7 @@ TEST_F(SaveTest, AutoCloseAfterSavingACaptureButNotAnOpenedFile) {
     win->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     Answer("b.png");
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     EXPECT_TRUE(win->isVisible());
     EXPECT_TRUE(QFile::exists(Path("b.png")));
 }
@@ -172,7 +170,7 @@ TEST_F(SaveTest, FailedWritesKeepTheImageNameAndUndo) {
             r.FilterIndex = 0;
             return true;
         };
-        frame->BntSaveClick(nullptr);
+        frame->BntSaveClick();
         EXPECT_EQ(env.errors, QStringList{QStringLiteral("无法保存文件，它可能是只读的或正被其他程序使用。")})
             << target.toStdString();
         EXPECT_TRUE(frame->FileName.isEmpty());
@@ -182,95 +180,15 @@ TEST_F(SaveTest, FailedWritesKeepTheImageNameAndUndo) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
     // Cancel: nothing at all.
     env.saveDialog = {};
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     EXPECT_TRUE(frame->IsModified());
 
     // An empty picture is refused before any dialog.
     frame->ImageEn->Clear();
     const size_t asked = env.saveRequests.size();
-    frame->BntSaveClick(nullptr);
+    frame->BntSaveClick();
     EXPECT_EQ(env.informed.last(), QStringLiteral("不能保存一个空图象。"));
     EXPECT_EQ(env.saveRequests.size(), asked);
-}
-
-struct AutoSaveTest : SaveTest {
-    void SetUp() override {
-        SaveTest::SetUp();
-        env.settings.CaptureDestination = 3;
-        env.settings.AutoOutputFolder = dir.path() + "/";
-        env.settings.FilenameTemplate = "$Y-$M-$D_$H$N$S";
-        ASSERT_TRUE(frame->LoadCaptureImage(Noisy(64, 32), 96));
-    }
-};
-
-TEST_F(AutoSaveTest, WritesTheTemplateNameInTheFormatWithoutADialog) {
-    env.settings.AutoOutputFormat = 2;
-    env.settings.AutoJPEGQuality = 40;
-    env.settings.AutoOutputOpen = true;
-    const QImage before = frame->ImageEn->Bitmap();
-    frame->BntSaveClick(&panel);
-    EXPECT_TRUE(env.saveRequests.empty());
-    const QString file = Path("2006-06-18_190326.jpg");
-    ASSERT_TRUE(QFile::exists(file));
-    EXPECT_NEAR(codecs::EstimateJpegQuality(file), 40, 2);
-    EXPECT_EQ(env.settings.JPEGQuality, 90) << "auto-save does not store the quality";
-    EXPECT_EQ(frame->ImageEn->Bitmap(), before) << "no reload";
-    EXPECT_EQ(frame->FileName, file);
-    EXPECT_EQ(env.settings.NewImageSaveFormat, ".jpg");
-    EXPECT_EQ(QDir::cleanPath(env.settings.lastSaveAsPath), QDir::cleanPath(dir.path()));
-    EXPECT_EQ(env.openedFolders, QStringList{dir.path() + "/"});
-    EXPECT_EQ(env.keepForeground, 1);
-
-    // A second capture in the same second gets its own file.
-    frame->BntSaveClick(&panel);
-    EXPECT_TRUE(QFile::exists(Path("2006-06-18_190326 (2).jpg")));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
-}
-
-TEST_F(AutoSaveTest, EachFormatIsReadBackAsItsType) {
-    using codecs::FileType;
-    const struct {
-        int format;
-        FileType type;
-    } cases[] = {{0, FileType::Bmp}, {1, FileType::Gif}, {3, FileType::Png}, {4, FileType::Tiff}};
-    env.settings.FilenameTemplate = "f#";
-    for (const auto& c : cases) {
-        env.settings.AutoOutputFormat = c.format;
-        frame->BntSaveClick(&panel);
-        codecs::ImageParams p;
-        const QImage img = codecs::ReadImage(frame->FileName, &p);
-        EXPECT_EQ(p.fileType, c.type) << c.format;
-        EXPECT_EQ(img.size(), QSize(64, 32)) << c.format;
-    }
-}
-
-TEST_F(AutoSaveTest, MissingFolderAsksForTheSettingsAndWritesNothing) {
-    env.settings.AutoOutputFolder = Path("gone/");
-    frame->BntSaveClick(&panel);
-    EXPECT_EQ(env.informed,
-              QStringList{QStringLiteral("输出文件夹不存在或路径无效! 请首先在设置中纠错此问题。")});
-    EXPECT_EQ(env.settingsShown, 1);
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_TRUE(frame->FileName.isEmpty());
-}
-
-TEST_F(AutoSaveTest, FailedWriteShowsTheErrorThenTheEditor) {
-    // A hand-edited template that would leave the folder.
-    env.settings.FilenameTemplate = "../escape";
-    frame->BntSaveClick(&panel);
-    EXPECT_EQ(env.errors, QStringList{QStringLiteral("无法保存文件，它可能是只读的或正被其他程序使用。")});
-    EXPECT_EQ(env.shownInEditor, 1);
-    EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + "/escape.png"));
-    EXPECT_TRUE(frame->FileName.isEmpty());
-}
-
-TEST_F(AutoSaveTest, DestinationSaveAsFromThePanelUsesTheDialog) {
-    env.settings.CaptureDestination = 2;
-    env.settings.AutoCloseEditor = true;
-    Answer("chosen.png");
-    frame->BntSaveClick(&panel);
-    EXPECT_EQ(env.saveRequests.size(), 1u);
-    EXPECT_TRUE(QFile::exists(Path("chosen.png")));
 }
 
 TEST_F(SaveTest, SaveSelectionWritesThePartAndChangesNothingElse) {

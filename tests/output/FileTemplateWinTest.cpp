@@ -1,5 +1,5 @@
 // The template-list window: filling, button states, add/edit/remove/move and the stored text.
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 #include "output/UFileTemplateWin.h"
 
 #include <QListWidget>

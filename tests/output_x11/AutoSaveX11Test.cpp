@@ -1,8 +1,8 @@
 // The real program under X: Print with the auto-save destination writes the capture into the
 // output folder, named from the template, in the chosen format; a folder that cannot be
 // written shows the error and hands the capture to the editor.
-#include "app/UProgramSettings.h"
-#include "platform/codecs/ImageCodecs.h"
+#include "settings/UProgramSettings.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,15 +127,16 @@ TEST_F(AutoSaveX11Test, UnwritableFolderShowsTheErrorAndOpensTheEditor) {
             return true;
         const QStringList box = Visible({"--name", "^Zembrite Capture$"});
         if (!box.isEmpty()) {
+            // Sent to the focus: keys aimed at a window with --window stay held on the server.
             RunTool("xdotool", {"windowactivate", "--sync", box.first()});
-            RunTool("xdotool", {"key", "--window", box.first(), "Return"});
-            QThread::msleep(300);
+            RunTool("xdotool", {"key", "Return"});
+            WaitFor([&] { return Visible({"--name", "^Zembrite Capture$"}).isEmpty(); }, 1000);
         }
         return false;
     }, 60000));
     // Closing the editor ends the delivery; the panel returns.
     RunTool("xdotool", {"windowactivate", "--sync", editors.first()});
-    RunTool("xdotool", {"key", "--window", editors.first(), "Escape"});
+    RunTool("xdotool", {"key", "Escape"});
     EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
     EXPECT_EQ(program.state(), QProcess::Running);
 }

@@ -1,4 +1,4 @@
-#include "app/UProgramSettings.h"
+#include "settings/UProgramSettings.h"
 #include "util/UAnsiText.h"
 #include "util/UPropertyStream.h"
 

@@ -1,6 +1,6 @@
 // The image view offscreen: zoom about a point, clamped scrolling, selections drawn with
 // the mouse, the darkened outside, the update lock.
-#include "platform/view/ImageView.h"
+#include "view/ImageView.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,24 +1,29 @@
 #include "platform/null/FakeHotkeyService.h"
 
+#include "platform/VirtualKeys.h"
+
 namespace zc::platform {
 
-bool FakeHotkeyService::Register(int id, int modifiers, int key) {
+HotkeyResult FakeHotkeyService::Register(int id, int modifiers, int key) {
+    registered.remove(id);
+    if (KeySymForVirtualKey(key) == 0)
+        return HotkeyResult::NoKey;
     const QPair<int, int> combo(modifiers, key);
     if (taken.contains(combo))
-        return false;
+        return HotkeyResult::Taken;
     for (auto it = registered.cbegin(); it != registered.cend(); ++it)
-        if (it.key() != id && it.value() == combo)
-            return false;
+        if (it.value() == combo)
+            return HotkeyResult::Taken;
     registered.insert(id, combo);
-    return true;
+    return HotkeyResult::Registered;
 }
 
 void FakeHotkeyService::Unregister(int id) { registered.remove(id); }
 
 bool FakeHotkeyService::Press(int modifiers, int key) {
-    for (const auto& combo : registered) {
-        if (combo == QPair<int, int>(modifiers, key)) {
-            emit pressed(modifiers, key);
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+        if (it.value() == QPair<int, int>(modifiers, key)) {
+            emit pressed(it.key());
             return true;
         }
     }

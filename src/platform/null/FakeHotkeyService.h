@@ -12,14 +12,15 @@ class FakeHotkeyService final : public IHotkeyService {
     Q_OBJECT
 public:
     using IHotkeyService::IHotkeyService;
-    bool Register(int id, int modifiers, int key) override;
+    // Codes without a key symbol are NoKey, as on a real keyboard without that key.
+    HotkeyResult Register(int id, int modifiers, int key) override;
     void Unregister(int id) override;
 
     // Combinations "another program" holds.
     QSet<QPair<int, int>> taken;
     // Registered combination of each slot.
     QHash<int, QPair<int, int>> registered;
-    // Fires `pressed` when the combination is registered, as the system would.
+    // Fires `pressed` with the slot when the combination is registered, as the system would.
     bool Press(int modifiers, int key);
 };
 

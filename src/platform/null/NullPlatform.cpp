@@ -1,4 +1,5 @@
 #include "platform/null/NullPlatform.h"
+#include "util/Guarded.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,6 +17,7 @@ bool NullPlatform::ForceForegroundWindow(QWindow* window) {
         window->requestActivate();
         return window->isActive();
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -32,6 +34,7 @@ QList<QRect> NullPlatform::Monitors() const {
             if (s != QGuiApplication::primaryScreen())
                 list.append(s->geometry());
     } catch (...) {
+        LogCaught();
         list.clear();
     }
     return list;

@@ -6,7 +6,7 @@ namespace zc::platform {
 // No display services: every call returns its default. Tests derive from it to inject a
 // screen, monitors or windows and leave the rest at the defaults.
 class NullPlatform : public IPlatform {
-public:
+  public:
     QString Name() const override { return QStringLiteral("null"); }
     Capabilities Caps() const override { return {}; }
     bool SetWindowClass(QWindow*, const QByteArray&, const QByteArray&) override { return false; }
@@ -43,6 +43,7 @@ public:
     bool ConfinePointer(const QRect&) override { return false; }
     void ReleasePointer() override {}
     void Sync() override {}
+    std::optional<std::uint32_t> ServerTime() override { return std::nullopt; }
 };
 
 } // namespace zc::platform

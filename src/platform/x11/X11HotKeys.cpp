@@ -1,5 +1,7 @@
 #include "platform/x11/X11HotKeys.h"
 
+#include "platform/VirtualKeys.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -11,22 +13,7 @@
 namespace zc::platform {
 namespace {
 
-constexpr xcb_keysym_t kXK_Print = 0xff61;
-constexpr xcb_keysym_t kXK_F1 = 0xffbe;
 constexpr xcb_keysym_t kXK_Num_Lock = 0xff7f;
-
-// Stored virtual-key code → X key symbol; 0 when the key has none here.
-xcb_keysym_t KeySymOf(int vk) {
-    if (vk == 44)
-        return kXK_Print;
-    if (vk >= 48 && vk <= 57)
-        return xcb_keysym_t(vk); // XK_0..XK_9
-    if (vk >= 65 && vk <= 90)
-        return xcb_keysym_t('a' + (vk - 65)); // grabbed by key code, so the lower-case symbol serves
-    if (vk >= 112 && vk <= 135)
-        return kXK_F1 + xcb_keysym_t(vk - 112);
-    return 0;
-}
 
 std::uint16_t XModsOf(int modifiers) {
     std::uint16_t m = 0;
@@ -110,14 +97,14 @@ void X11HotkeyService::Ungrab(const Grab& grab) {
             xcb_ungrab_key(d->conn, code, d->root, std::uint16_t(grab.xmods | lock));
 }
 
-bool X11HotkeyService::Register(int id, int modifiers, int key) {
+HotkeyResult X11HotkeyService::Register(int id, int modifiers, int key) {
     Unregister(id);
     for (const Grab& g : grabs_)
         if (g.modifiers == modifiers && g.key == key)
-            return false; // an earlier slot of ours holds it
-    const xcb_keysym_t sym = KeySymOf(key);
+            return HotkeyResult::Taken; // an earlier slot of ours holds it
+    const xcb_keysym_t sym = KeySymForVirtualKey(key);
     if (!sym)
-        return false;
+        return HotkeyResult::NoKey;
     Grab grab;
     grab.modifiers = modifiers;
     grab.key = key;
@@ -128,7 +115,7 @@ bool X11HotkeyService::Register(int id, int modifiers, int key) {
         std::free(codes);
     }
     if (grab.codes.empty())
-        return false;
+        return HotkeyResult::NoKey; // this keyboard has no such key
 
     // The lock variants collapse to fewer when NumLock has no modifier of its own.
     std::vector<std::uint16_t> locks{0, XCB_MOD_MASK_LOCK};
@@ -151,10 +138,10 @@ bool X11HotkeyService::Register(int id, int modifiers, int key) {
     if (!ok) {
         Ungrab(grab); // release what we did get; the others' grabs are untouched
         xcb_flush(d->conn);
-        return false;
+        return HotkeyResult::Taken;
     }
     grabs_.insert(id, grab);
-    return true;
+    return HotkeyResult::Registered;
 }
 
 void X11HotkeyService::Unregister(int id) {
@@ -177,14 +164,14 @@ bool X11HotkeyService::nativeEventFilter(const QByteArray& eventType, void* mess
     if (kp->event != d->root)
         return false;
     const std::uint16_t state = kp->state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-    for (const Grab& g : grabs_) {
-        if (g.xmods != state)
+    for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
+        if (it->xmods != state)
             continue;
-        for (std::uint8_t code : g.codes) {
+        for (std::uint8_t code : it->codes) {
             if (code == kp->detail) {
                 if (type == XCB_KEY_PRESS) {
-                    const int mods = g.modifiers, key = g.key;
-                    emit pressed(mods, key);
+                    const int slot = it.key();
+                    emit pressed(slot);
                 }
                 return true;
             }

@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<X11HotkeyService> Create(QObject* parent);
     ~X11HotkeyService() override;
 
-    bool Register(int id, int modifiers, int key) override;
+    HotkeyResult Register(int id, int modifiers, int key) override;
     void Unregister(int id) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -34,7 +34,7 @@ XcbReply<R> Reply(R* (*fn)(xcb_connection_t*, C, xcb_generic_error_t**), xcb_con
 // A System V shared-memory segment attached to the X server. Kept between grabs and
 // touched once on creation: its first use would otherwise cost over 100 ms of page faults.
 class ShmSegment {
-public:
+  public:
     ShmSegment() = default;
     ShmSegment(const ShmSegment&) = delete;
     ShmSegment& operator=(const ShmSegment&) = delete;
@@ -47,7 +47,7 @@ public:
     unsigned char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
 
-private:
+  private:
     xcb_connection_t* conn_ = nullptr;
     std::uint32_t seg_ = 0;
     unsigned char* data_ = nullptr;
@@ -68,6 +68,12 @@ struct X11Impl {
     std::set<xcb_window_t> overlays;
     xcb_window_t confineWindow = 0;
     std::map<std::string, xcb_atom_t> atoms;
+    // A private connection that only reads the server's clock: a property change on its own
+    // window reports the time in an event that never enters Qt's queue. Opened on first use.
+    xcb_connection_t* clockConn = nullptr;
+    xcb_window_t clockWindow = 0;
+    xcb_atom_t clockProperty = XCB_ATOM_NONE;
+    bool clockUnavailable = false;
 
     xcb_atom_t Atom(const char* name);
     // Root-relative rectangle of a window, its border included.
@@ -79,6 +85,9 @@ struct X11Impl {
     // The ancestor of `w` that is a child of the root (w itself when it is one); 0 on failure.
     xcb_window_t RootChild(xcb_window_t w);
     bool WindowManagerRunning();
+    // The clock connection, opened when needed; false when it cannot reach Qt's server.
+    bool OpenClock();
+    void CloseClock();
 };
 
 } // namespace zc::platform

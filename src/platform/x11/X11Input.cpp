@@ -1,8 +1,11 @@
-// Synthetic input (XTest) and pointer confinement.
+// Synthetic input (XTest), pointer confinement and the server's clock.
 #include "platform/x11/X11Impl.h"
+#include "util/Guarded.h"
 #include "platform/x11/X11Platform.h"
 
 #include <xcb/xtest.h>
+
+#include <cstring>
 
 namespace zc::platform {
 
@@ -26,6 +29,7 @@ bool X11Platform::MovePointer(QPoint screen) {
                                               std::int16_t(screen.x()), std::int16_t(screen.y()))));
         return !err;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -35,6 +39,7 @@ bool X11Platform::PressButton(MouseButton button, bool down) {
         return d->hasXTest &&
                Fake(*d, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, std::uint8_t(static_cast<int>(button)));
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -51,6 +56,7 @@ bool X11Platform::Wheel(int steps, Qt::Orientation orientation) {
                 return false;
         return true;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -83,6 +89,7 @@ bool X11Platform::ConfinePointer(const QRect& screen) {
         ReleasePointer();
         return false;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -96,6 +103,92 @@ void X11Platform::ReleasePointer() {
         xcb_flush(d->conn);
         d->confineWindow = 0;
     } catch (...) {
+        LogCaught();
+    }
+}
+
+// ---- the server's clock ----
+//
+// Qt's own connection cannot be used for this: the PropertyNotify carrying the time would
+// arrive in Qt's event queue, and waiting for it there means dispatching whatever is ahead of
+// it. A second connection sees only the events of its own window.
+
+bool X11Impl::OpenClock() {
+    if (clockConn)
+        return true;
+    if (clockUnavailable)
+        return false;
+    clockUnavailable = true; // until it works
+    // The display Qt uses comes from the environment too (unless given as -display; then
+    // the check below finds the servers differ and the clock stays unknown).
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (it.rem == 0 || it.data->root != root) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, 0, w, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    const char name[] = "_ZC_SERVER_CLOCK";
+    XcbReply<xcb_intern_atom_reply_t> atom(
+        Reply(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name)));
+    // The atom's reply means the window exists by now; Qt's connection sees it only when
+    // both talk to the same server.
+    XcbReply<xcb_get_geometry_reply_t> seen(Reply(xcb_get_geometry_reply, conn, xcb_get_geometry(conn, w)));
+    if (!atom || !seen) {
+        xcb_disconnect(c);
+        return false;
+    }
+    clockConn = c;
+    clockWindow = w;
+    clockProperty = atom->atom;
+    clockUnavailable = false;
+    return true;
+}
+
+void X11Impl::CloseClock() {
+    if (clockConn)
+        xcb_disconnect(clockConn); // the server destroys its window
+    clockConn = nullptr;
+    clockWindow = 0;
+}
+
+std::optional<std::uint32_t> X11Platform::ServerTime() {
+    try {
+        if (xcb_connection_has_error(d->conn))
+            return std::nullopt;
+        // Our requests so far are handled first, so the input they cause is stamped earlier.
+        Sync();
+        if (!d->OpenClock())
+            return std::nullopt;
+        // Appending nothing changes nothing but still reports the change, with the time.
+        xcb_change_property(d->clockConn, XCB_PROP_MODE_APPEND, d->clockWindow, d->clockProperty,
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(d->clockConn);
+        while (xcb_generic_event_t* ev = xcb_wait_for_event(d->clockConn)) {
+            XcbReply<xcb_generic_event_t> owned(ev);
+            const std::uint8_t type = ev->response_type & 0x7f;
+            if (type == 0)
+                break; // an error instead of the notification
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+                if (pn->window == d->clockWindow && pn->atom == d->clockProperty)
+                    return pn->time;
+            }
+        }
+        // The connection broke or the server refused: do not try again.
+        d->CloseClock();
+        d->clockUnavailable = true;
+        return std::nullopt;
+    } catch (...) {
+        LogCaught();
+        return std::nullopt;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/x11/X11Platform.h"
+#include "util/Guarded.h"
 #include "platform/x11/X11Impl.h"
 #include "platform/x11/X11ShmImages.h"
 
@@ -36,6 +37,7 @@ void DisconnectAll() {
             xcb_destroy_window(impl->conn, impl->confineWindow);
         }
         impl->confineWindow = 0;
+        impl->CloseClock();
         impl->shm.Release();
         if (impl->pool)
             impl->pool->Disconnect();
@@ -183,6 +185,7 @@ std::unique_ptr<X11Platform> X11Platform::Create() {
         LivePlatforms().push_back(impl.get());
         return std::unique_ptr<X11Platform>(new X11Platform(std::move(impl)));
     } catch (...) {
+        LogCaught();
         return nullptr;
     }
 }
@@ -194,7 +197,9 @@ X11Platform::~X11Platform() {
         auto& live = LivePlatforms();
         live.erase(std::remove(live.begin(), live.end(), d.get()), live.end());
         ReleasePointer();
+        d->CloseClock();
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -214,6 +219,7 @@ WindowId X11Platform::NativeId(const QWindow* window) const {
     try {
         return window && window->handle() ? WindowId(window->winId()) : 0;
     } catch (...) {
+        LogCaught();
         return 0;
     }
 }
@@ -232,6 +238,7 @@ bool X11Platform::SetWindowClass(QWindow* window, const QByteArray& instanceName
         XcbReply<xcb_generic_error_t> err(xcb_request_check(d->conn, cookie));
         return !err;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -248,6 +255,7 @@ bool X11Platform::ForceForegroundWindow(QWindow* window) {
         SetForegroundWindow(WindowId(window->winId()));
         return window->isActive();
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -262,6 +270,7 @@ void X11Platform::SetOverlayWindow(QWindow* window, bool isOverlay) {
         else
             d->overlays.erase(wid);
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -283,6 +292,7 @@ bool X11Platform::GrabKeyboard(QWindow* window) {
         }
         return false;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -292,6 +302,7 @@ void X11Platform::UngrabKeyboard() {
         xcb_ungrab_keyboard(d->conn, XCB_CURRENT_TIME);
         xcb_flush(d->conn);
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -300,6 +311,7 @@ void X11Platform::Sync() {
         XcbReply<xcb_get_input_focus_reply_t> r(
             Reply(xcb_get_input_focus_reply, d->conn, xcb_get_input_focus(d->conn)));
     } catch (...) {
+        LogCaught();
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// The X11 implementation, over the xcb connection Qt already holds (one connection, no
-// Xlib): whole-bitmap grabs composed by the server (Render) straight into shared-memory
-// pixmaps that become the images, rectangle copies through MIT-SHM GetImage with a plain
-// GetImage fallback (or when ZC_NO_SHM is set, for comparison), the pointer through
-// XFixes, synthetic input through XTest, window shapes through the Shape extension.
-// Monitors come from QScreen (RandR monitors), in device pixels.
+// The X11 implementation, over the xcb connection Qt already holds (no Xlib; a second,
+// private connection only reads the server's clock): whole-bitmap grabs composed by the
+// server (Render) straight into shared-memory pixmaps that become the images, rectangle
+// copies through MIT-SHM GetImage with a plain GetImage fallback (or when ZC_NO_SHM is set,
+// for comparison), the pointer through XFixes, synthetic input through XTest, window shapes
+// through the Shape extension. Monitors come from QScreen (RandR monitors), in device pixels.
 #include "platform/PlatformApi.h"
 
 #include <memory>
@@ -14,7 +14,7 @@ namespace zc::platform {
 struct X11Impl;
 
 class X11Platform final : public IPlatform {
-public:
+  public:
     // Null when Qt does not run on xcb.
     static std::unique_ptr<X11Platform> Create();
     ~X11Platform() override;
@@ -55,11 +55,12 @@ public:
     bool ConfinePointer(const QRect& screen) override;
     void ReleasePointer() override;
     void Sync() override;
+    std::optional<std::uint32_t> ServerTime() override;
 
     // Drops the kept shared-memory segment (it is made again on the next copy).
     void ReleaseSharedMemory();
 
-private:
+  private:
     explicit X11Platform(std::unique_ptr<X11Impl> impl);
     std::unique_ptr<X11Impl> d;
 };

@@ -1,5 +1,6 @@
 // Screen copies, monitors and the pointer image.
 #include "platform/x11/X11Impl.h"
+#include "util/Guarded.h"
 #include "platform/x11/X11Platform.h"
 #include "platform/x11/X11ShmImages.h"
 
@@ -87,6 +88,7 @@ QList<QRect> X11Platform::Monitors() const {
             if (s != primary)
                 list.append(native(s));
     } catch (...) {
+        LogCaught();
         list.clear();
     }
     return list;
@@ -180,6 +182,7 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
         }
         return true;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -194,6 +197,7 @@ bool X11Platform::GrabScreenImage(const QRect& source, QImage& image) {
             return false;
         return d->pool->Grab(source, image);
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -203,6 +207,7 @@ void X11Platform::PrepareScreenGrab(const QRect& source) {
         if (d->pool && !xcb_connection_has_error(d->conn) && !source.isEmpty())
             d->pool->Prepare(source);
     } catch (...) {
+        LogCaught();
     }
 }
 
@@ -216,6 +221,7 @@ std::optional<QPoint> X11Platform::PointerPosition() {
             return std::nullopt;
         return QPoint(r->root_x, r->root_y);
     } catch (...) {
+        LogCaught();
         return std::nullopt;
     }
 }
@@ -243,6 +249,7 @@ std::optional<PointerImage> X11Platform::ReadPointer() {
         p.position = QPoint(r->x, r->y);
         return p;
     } catch (...) {
+        LogCaught();
         return std::nullopt;
     }
 }

@@ -1,5 +1,6 @@
 // Window queries: window at a point, rectangles, shapes, states, the active window.
 #include "platform/x11/X11Impl.h"
+#include "util/Guarded.h"
 #include "platform/x11/X11Platform.h"
 
 #include <QRegion>
@@ -94,6 +95,7 @@ WindowId X11Platform::WindowAtPoint(QPoint screen) {
         }
         return parent;
     } catch (...) {
+        LogCaught();
         return 0;
     }
 }
@@ -134,6 +136,7 @@ WindowId X11Platform::TopLevelWindow(WindowId window) {
         }
         return cur;
     } catch (...) {
+        LogCaught();
         return 0;
     }
 }
@@ -146,6 +149,7 @@ std::optional<QRect> X11Platform::WindowRect(WindowId window) {
             return std::nullopt;
         return r;
     } catch (...) {
+        LogCaught();
         return std::nullopt;
     }
 }
@@ -168,6 +172,7 @@ std::optional<QList<QRect>> X11Platform::WindowShape(WindowId window) {
             rects.append(rc);
         return rects;
     } catch (...) {
+        LogCaught();
         return std::nullopt;
     }
 }
@@ -182,6 +187,7 @@ bool X11Platform::IsWindowMaximised(WindowId window) {
         const xcb_atom_t h = d->Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
         return states.find(v) != states.npos && states.find(h) != states.npos;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -196,6 +202,7 @@ bool X11Platform::WindowHasCaption(WindowId window) {
         const auto ext = d->Property32(client, d->Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
         return ext.size() >= 4 && ext[2] > 0;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }
@@ -221,6 +228,7 @@ QString X11Platform::WindowCaption(WindowId window) {
             return QString::fromLatin1(*latin);
         return {};
     } catch (...) {
+        LogCaught();
         return {};
     }
 }
@@ -239,6 +247,7 @@ WindowId X11Platform::ForegroundWindow() {
         const WindowId top = TopLevelWindow(f->focus);
         return top ? top : WindowId(f->focus);
     } catch (...) {
+        LogCaught();
         return 0;
     }
 }
@@ -272,6 +281,7 @@ bool X11Platform::SetForegroundWindow(WindowId window) {
             d->conn, xcb_set_input_focus_checked(d->conn, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME)));
         return !err;
     } catch (...) {
+        LogCaught();
         return false;
     }
 }

@@ -1,0 +1,9 @@
+#pragma once
+// Makes the forms of the interactive capture modes and the screen tools known to the
+// overlay registry. The program entry calls it once, before the panel is made: forms are
+// registered explicitly, never from static initialisers the linker may drop.
+namespace zc {
+
+void RegisterCaptureForms();
+
+} // namespace zc

@@ -1,0 +1,15 @@
+#pragma once
+// The print window, as the editor and the capture's delivery open it. Until printing is
+// built this returns without showing anything.
+#include "settings/UProgramSettings.h"
+
+#include <QImage>
+
+class QWidget;
+
+namespace zc {
+
+// `ownTaskbarButton`: a capture printed straight from the panel has no editor behind it.
+void ShowPrintWindow(const QImage& image, TProgramSettings& settings, bool ownTaskbarButton, QWidget* parent);
+
+} // namespace zc
