@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (qEnvironmentVariableIntValue("ZC_IMGOP_TIMES") == 1)
-        std::fprintf(stderr, "read %.1f ms, %s %.1f ms, write %.1f ms\n", read / 1e6, argv[2], (op - read) / 1e6,
-                     (clock.nsecsElapsed() - op) / 1e6);
+        std::fprintf(stderr, "read %.1f ms, %s %.1f ms, write %.1f ms\n", read / 1e6, argv[2],
+                     (op - read) / 1e6, (clock.nsecsElapsed() - op) / 1e6);
     return 0;
 }

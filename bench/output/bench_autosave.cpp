@@ -3,11 +3,11 @@
 // needs. Runs offscreen.
 //   build-*/bench/output/bench_autosave --benchmark_min_time=5x
 #include "../codecs/ScreenshotImage.h"
-#include "settings/UProgramSettings.h"
+#include "codecs/ImageCodecs.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "output/DeliverCapture.h"
-#include "codecs/ImageCodecs.h"
+#include "settings/UProgramSettings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,8 +8,10 @@ namespace zc {
 std::span<const CommandRow> CaptureCommandTable() {
     using C = CaptureCommand;
     static const CommandRow table[] = {
-        {C::ActiveWindow, "捕捉活动窗口", imgActiveWindow, 1, "BntActiveWindow", "CaptureActiveWindow1", nullptr},
-        {C::WindowObject, "捕捉窗口 / 对象", imgWindowObject, 2, "BntWindowObject", "CaptureWindowObject1", nullptr},
+        {C::ActiveWindow, "捕捉活动窗口", imgActiveWindow, 1, "BntActiveWindow", "CaptureActiveWindow1",
+         nullptr},
+        {C::WindowObject, "捕捉窗口 / 对象", imgWindowObject, 2, "BntWindowObject", "CaptureWindowObject1",
+         nullptr},
         {C::Rectangle, "捕捉矩形区域", imgRectangle, 3, "BntRectangle", "CaptureRectangleRegion1", nullptr},
         {C::Freehand, "捕捉手绘区域", imgFreehand, 4, "BntFreehand", "CaptureFreehandRegion1", nullptr},
         {C::FullScreen, "捕捉全屏幕", imgFullScreen, 5, "BntFullScreen", "CaptureFullScreen1", nullptr},
@@ -39,8 +41,9 @@ QString HotkeyConflictLine(int modifiers, int key, const QString& caption) {
 }
 
 QString HotkeyConflictMessage(const QString& failures) {
-    return QStringLiteral("无法注册下面的快捷键，它已经被其他程序使用!\r\r要解决此冲突，请在设置中尝试其他快捷键。"
-                          "(查看帮助了解更多信息)\r\r") +
+    return QStringLiteral(
+               "无法注册下面的快捷键，它已经被其他程序使用!\r\r要解决此冲突，请在设置中尝试其他快捷键。"
+               "(查看帮助了解更多信息)\r\r") +
            failures;
 }
 

@@ -15,7 +15,8 @@ void Window(QPainter& p, QRectF r, bool active) {
     p.setPen(QPen(kInk, 1));
     p.setBrush(kPaper);
     p.drawRect(r);
-    p.fillRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width(), 3), active ? kFill : QColor(0xa0, 0xa8, 0xb4));
+    p.fillRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width(), 3),
+               active ? kFill : QColor(0xa0, 0xa8, 0xb4));
 }
 
 QPixmap Draw(int image, int size) {

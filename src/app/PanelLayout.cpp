@@ -15,8 +15,8 @@ ToolbarLayout LayoutToolbarRule(bool includeFileOpen, bool includeMagnifier, boo
     return l;
 }
 
-QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX, int lastMainY,
-                          int primaryScreenWidth, int panelWidth) {
+QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX,
+                          int lastMainY, int primaryScreenWidth, int panelWidth) {
     if (virtualDesktop.width() == lastDeskWidth && virtualDesktop.height() == lastDeskHeight)
         return {lastMainX, lastMainY};
     return {primaryScreenWidth - panelWidth - 15, 150};
@@ -30,7 +30,8 @@ QPoint CenteredOn(const QRect& monitor, QSize size) {
             return q;
         return (q % 2 == 0) ? q : q + 1;
     };
-    return {monitor.left() + half(monitor.width() - size.width()), monitor.top() + half(monitor.height() - size.height())};
+    return {monitor.left() + half(monitor.width() - size.width()),
+            monitor.top() + half(monitor.height() - size.height())};
 }
 
 } // namespace zc

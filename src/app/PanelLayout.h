@@ -18,8 +18,8 @@ ToolbarLayout LayoutToolbarRule(bool includeFileOpen, bool includeMagnifier, boo
 
 // Where the panel starts: the remembered place when the virtual desktop still has the
 // remembered size, else 15 pixels in from the primary screen's right edge at y = 150.
-QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX, int lastMainY,
-                          int primaryScreenWidth, int panelWidth);
+QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX,
+                          int lastMainY, int primaryScreenWidth, int panelWidth);
 
 // Where a dialog of `size` goes to stand centred on `monitor`: offsets rounded to the
 // nearest integer, halves to the even neighbour.

@@ -26,18 +26,18 @@ constexpr Theme kThemes[] = {
 };
 
 QString StyleSheet(const Theme& t) {
-    return QStringLiteral(
-               "QMenu{background:%1;color:%2;border:1px solid %7;}"
-               "QMenu::item{padding:3px 22px 3px 24px;}"
-               "QMenu::item:selected{background:%3;color:%4;}"
-               "QMenu::item:disabled{color:#9a9a9a;}"
-               "QMenu::separator{height:1px;background:%7;margin:3px 6px;}"
-               "QToolBar{background:%5;border-bottom:1px solid %6;}"
-               "QWidget#TBDock1{background:%5;}"
-               "QMenuBar{background:%5;}"
-               "QMenuBar::item:selected{background:%3;color:%4;}")
+    return QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %7;}"
+                          "QMenu::item{padding:3px 22px 3px 24px;}"
+                          "QMenu::item:selected{background:%3;color:%4;}"
+                          "QMenu::item:disabled{color:#9a9a9a;}"
+                          "QMenu::separator{height:1px;background:%7;margin:3px 6px;}"
+                          "QToolBar{background:%5;border-bottom:1px solid %6;}"
+                          "QWidget#TBDock1{background:%5;}"
+                          "QMenuBar{background:%5;}"
+                          "QMenuBar::item:selected{background:%3;color:%4;}")
         .arg(QLatin1String(t.menuBg), QLatin1String(t.menuFg), QLatin1String(t.highlight),
-             QLatin1String(t.highlightFg), QLatin1String(t.bar), QLatin1String(t.barEdge), QLatin1String(t.barEdge));
+             QLatin1String(t.highlightFg), QLatin1String(t.bar), QLatin1String(t.barEdge),
+             QLatin1String(t.barEdge));
 }
 
 } // namespace
@@ -69,6 +69,8 @@ bool ApplyTheme(const QString& name) {
     return false;
 }
 
-QString CurrentTheme() { return g_current; }
+QString CurrentTheme() {
+    return g_current;
+}
 
 } // namespace zc

@@ -1,22 +1,22 @@
 #include "app/UMainPanel.h"
 
-#include "view/Cursors.h"
-#include "util/Guarded.h"
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
 #include "app/Themes.h"
 #include "capture/UScreenGrab.h"
 #include "editor/UMainWin.h"
-#include "platform/desktop/Sound.h"
 #include "platform/HotkeyApi.h"
 #include "platform/PlatformApi.h"
+#include "platform/desktop/Sound.h"
+#include "util/Guarded.h"
 #include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"
+#include "view/Cursors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -99,7 +99,9 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
     FormCreate();
 }
 
-TMainPanel::~TMainPanel() { FormDestroy(); }
+TMainPanel::~TMainPanel() {
+    FormDestroy();
+}
 
 // ---- creation and destruction ----
 
@@ -115,7 +117,8 @@ void TMainPanel::FormCreate() {
         Editor = nullptr;
         // No taskbar button: the panel is a tool window (see the window flags).
         WindowsVersion = GetWindowsVersionCode();
-        const SettingsFolders folders = LocateDataFolder(env_.ProgramFolder, env_.AppDataFolder, WindowsVersion);
+        const SettingsFolders folders =
+            LocateDataFolder(env_.ProgramFolder, env_.AppDataFolder, WindowsVersion);
         ProgramFolder = folders.ProgramFolder;
         DataFolder = folders.DataFolder;
         Settings = LoadSettings(folders, WindowsVersion, ScreenDpi());
@@ -186,7 +189,9 @@ void TMainPanel::ShowAtStart() {
     show();
 }
 
-void TMainPanel::StartHidden() { startHidden_ = true; }
+void TMainPanel::StartHidden() {
+    startHidden_ = true;
+}
 
 void TMainPanel::StartUpTimerTimer() {
     startUpTimer_->stop();
@@ -263,7 +268,8 @@ void TMainPanel::closeEvent(QCloseEvent* event) {
 }
 
 void TMainPanel::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F12 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (event->key() == Qt::Key_F12 &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         Guarded([&] { ShowSettings(false); });
         return;
     }
@@ -321,9 +327,9 @@ void TMainPanel::BuildWidgets() {
     titleImage_ = new QLabel(QStringLiteral("  Zembrite Capture"), panel1_);
     titleImage_->setObjectName(QStringLiteral("TitleImage"));
     titleImage_->setCursor(Qt::SizeAllCursor);
-    titleImage_->setStyleSheet(QStringLiteral(
-        "QLabel{color:white;font-weight:bold;"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #4a78b5,stop:1 #2b4f86);}"));
+    titleImage_->setStyleSheet(
+        QStringLiteral("QLabel{color:white;font-weight:bold;"
+                       "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #4a78b5,stop:1 #2b4f86);}"));
     titleImage_->installEventFilter(this);
 
     // White glyphs that read on the title strip's blue.
@@ -347,8 +353,9 @@ void TMainPanel::BuildWidgets() {
         p.end();
         b->setIcon(QIcon(glyph));
         b->setIconSize(QSize(10, 10));
-        b->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"
-                                        "QToolButton:hover{background:rgba(255,255,255,60);border-radius:2px;}"));
+        b->setStyleSheet(
+            QStringLiteral("QToolButton{border:none;background:transparent;}"
+                           "QToolButton:hover{background:rgba(255,255,255,60);border-radius:2px;}"));
         return b;
     };
     auto* bntMinimize = titleButton("BntMinimize", QStringLiteral("最小化"), false);
@@ -371,7 +378,8 @@ void TMainPanel::BuildWidgets() {
     for (const CommandRow& row : env_.Commands) {
         QToolButton* b = toolButton(row.toolbarItem, row.caption, row.image);
         const CaptureCommand command = row.command;
-        connect(b, &QToolButton::clicked, this, [this, command] { Guarded([&] { RunCaptureCommand(command); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, command] { Guarded([&] { RunCaptureCommand(command); }); });
     }
 
     outputList_ = new QMenu(QStringLiteral("输出"), this);
@@ -407,7 +415,8 @@ void TMainPanel::BuildSettingsMenu() {
         connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { handler(this); }); });
         return a;
     };
-    QAction* settingsItem = add("SettingsMenu", QStringLiteral("设置"), [](TMainPanel* p) { p->ShowSettings(false); });
+    QAction* settingsItem =
+        add("SettingsMenu", QStringLiteral("设置"), [](TMainPanel* p) { p->ShowSettings(false); });
     QFont bold = settingsItem->font();
     bold.setBold(true);
     settingsItem->setFont(bold);
@@ -619,14 +628,15 @@ void TMainPanel::BntMinimizeClick() {
     if (!Settings->ShowMinizeTip) {
         Settings->ShowMinizeTip = true;
         const QString title = QStringLiteral("Zembrite Capture 已最小化。");
-        const QString text = QStringLiteral("要再次显示捕捉面板，在此图标上点击。\r要终止程序，在此图标上右击并选择 "
-                                            "\"退出\"。");
+        const QString text =
+            QStringLiteral("要再次显示捕捉面板，在此图标上点击。\r要终止程序，在此图标上右击并选择 "
+                           "\"退出\"。");
         if (env_.ShowBalloon) {
             env_.ShowBalloon(title, text);
         } else if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
             QString shown = text;
-            tray_->showMessage(title, shown.replace(QLatin1Char('\r'), QLatin1Char('\n')), QSystemTrayIcon::NoIcon,
-                               15000);
+            tray_->showMessage(title, shown.replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                               QSystemTrayIcon::NoIcon, 15000);
         }
     }
 }
@@ -638,7 +648,9 @@ void TMainPanel::BntCloseClick() {
         close();
 }
 
-void TMainPanel::ExitMenuClick() { close(); }
+void TMainPanel::ExitMenuClick() {
+    close();
+}
 
 void TMainPanel::Exit1Click() {
     if (Editor)
@@ -646,7 +658,9 @@ void TMainPanel::Exit1Click() {
     close();
 }
 
-void TMainPanel::RegisterDropTarget(bool on) { setAcceptDrops(on); }
+void TMainPanel::RegisterDropTarget(bool on) {
+    setAcceptDrops(on);
+}
 
 int TMainPanel::ShowPanelDialog(QDialog* dialog) {
     const bool wasBusy = Busy;
@@ -667,11 +681,14 @@ int TMainPanel::ShowPanelDialog(QDialog* dialog) {
 void TMainPanel::CenterOnPanelMonitor(QWidget* form) {
     const QPoint c = frameGeometry().center();
     const QList<QRect> monitors = ScreenMonitors();
-    const QRect monitor = MonitorRectAtPoint(c.x(), c.y(), std::span<const QRect>(monitors.constData(), size_t(monitors.size())));
+    const QRect monitor = MonitorRectAtPoint(
+        c.x(), c.y(), std::span<const QRect>(monitors.constData(), size_t(monitors.size())));
     form->move(CenteredOn(monitor, form->frameGeometry().size()));
 }
 
-void TMainPanel::SetClientSize(QWidget* form, int width, int height) { form->setFixedSize(width, height); }
+void TMainPanel::SetClientSize(QWidget* form, int width, int height) {
+    form->setFixedSize(width, height);
+}
 
 // ---- pieces that later work fills in ----
 
@@ -689,6 +706,5 @@ void TMainPanel::ApplySkin() {
 void TMainPanel::ShowSettings(bool /*focusOutputFolder*/) {
     // Stub: the settings dialog is built later.
 }
-
 
 } // namespace zc

@@ -41,9 +41,9 @@ using OverlayFactory = std::function<std::unique_ptr<TFrozenScreenForm>(CaptureC
 
 // What the panel takes from the outside world, so tests can place it anywhere.
 struct PanelEnvironment {
-    QString ProgramFolder;  // folder of the program file, trailing "/"
-    QString AppDataFolder;  // the user's configuration folder; empty when unknown
-    QStringList Arguments;  // command-line arguments after the program name
+    QString ProgramFolder; // folder of the program file, trailing "/"
+    QString AppDataFolder; // the user's configuration folder; empty when unknown
+    QStringList Arguments; // command-line arguments after the program name
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     // The system-wide hot keys (the X11 service on a real display).
     std::function<std::unique_ptr<platform::IHotkeyService>(QObject*)> CreateHotkeys;
@@ -74,7 +74,7 @@ PanelEnvironment DefaultPanelEnvironment();
 
 class TMainPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TMainPanel(PanelEnvironment env, QWidget* parent = nullptr);
     ~TMainPanel() override;
 
@@ -206,14 +206,14 @@ public:
     QMenu* TrayMenu() const { return trayMenu_; }
     QTimer* StartUpTimer() const { return startUpTimer_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void FormDestroy();
     void BuildWidgets();

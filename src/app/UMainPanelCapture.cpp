@@ -1,24 +1,24 @@
 // The capture commands: what the panel does around a capture (hide, wait, restore), the
 // full-screen capture, and the hand-over of the picture for delivery.
 #include "app/CaptureTiming.h"
-#include "view/Cursors.h"
-#include "util/Guarded.h"
 #include "app/UMainPanel.h"
+#include "capture/OverlayRegistry.h"
 #include "capture/UFrozenScreenForm.h"
 #include "capture/UScreenGrab.h"
-#include "capture/OverlayRegistry.h"
 #include "output/DeliverCapture.h"
 #include "platform/PlatformApi.h"
 #include "platform/desktop/Sound.h"
+#include "util/Guarded.h"
 #include "util/OrvikWidgetUtils.h"
+#include "view/Cursors.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <cmath>
-#include <cstdio>
 #include <QScreen>
 #include <QThread>
+#include <cmath>
+#include <cstdio>
 
 namespace zc {
 
@@ -94,8 +94,9 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
     });
     FinishCapture();
     if (trace)
-        std::fprintf(stderr, "capture %d: hide+wait %lld ms, grab+load %lld ms, delivery %lld ms\n", ToInt(command),
-                     static_cast<long long>(hidden), static_cast<long long>(captured - hidden),
+        std::fprintf(stderr, "capture %d: hide+wait %lld ms, grab+load %lld ms, delivery %lld ms\n",
+                     ToInt(command), static_cast<long long>(hidden),
+                     static_cast<long long>(captured - hidden),
                      static_cast<long long>(clock.elapsed() - captured));
 }
 

@@ -17,7 +17,8 @@ namespace zc {
 
 bool TMainPanel::RegisterOne(int n, int modifiers, int key) {
     HotkeyIds[size_t(n)] = n;
-    const platform::HotkeyResult r = hotkeys_ ? hotkeys_->Register(n, modifiers, key) : platform::HotkeyResult::NoKey;
+    const platform::HotkeyResult r =
+        hotkeys_ ? hotkeys_->Register(n, modifiers, key) : platform::HotkeyResult::NoKey;
     if (r == platform::HotkeyResult::Registered)
         return true;
     if (hotkeys_)

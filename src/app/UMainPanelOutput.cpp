@@ -1,7 +1,5 @@
 // Where a capture goes: the Output menus, the capture sound and DPI, and the delivery of
 // the finished capture (the editor window is made only for the editor destination).
-#include "view/Cursors.h"
-#include "util/Guarded.h"
 #include "app/PanelIcons.h"
 #include "app/Themes.h"
 #include "app/UMainPanel.h"
@@ -13,20 +11,22 @@
 #include "output/PrintWindowHandoff.h"
 #include "output/USaveImageDialog.h"
 #include "platform/desktop/Sound.h"
+#include "util/Guarded.h"
 #include "util/OrvikWidgetUtils.h"
+#include "view/Cursors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
-#include <QMessageBox>
-#include <QUrl>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QToolButton>
+#include <QUrl>
 
 namespace zc {
 namespace {
@@ -45,7 +45,7 @@ constexpr Switch kSwitches[] = {
 
 // Hides itself on Hide and ends a local loop: the editor's modal session.
 class HideWatcher : public QObject {
-public:
+  public:
     explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)
@@ -53,7 +53,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QEventLoop& loop_;
 };
 
@@ -67,7 +67,8 @@ void TMainPanel::BuildOutputMenus() {
     for (QMenu* menu : {outputList_, trayOutput_}) {
         const bool panel = menu == outputList_;
         for (const DestinationRow& d : kDestinationTable) {
-            QAction* a = menu->addAction(PanelIcon(imgOutput + ToInt(d.destination)), QString::fromUtf8(d.caption));
+            QAction* a =
+                menu->addAction(PanelIcon(imgOutput + ToInt(d.destination)), QString::fromUtf8(d.caption));
             a->setObjectName(QLatin1String(panel ? d.panelItem : d.trayItem));
             a->setCheckable(true);
             const CaptureDestination destination = d.destination;
@@ -155,7 +156,10 @@ CaptureDestination TMainPanel::Destination() const {
 
 void TMainPanel::ToAutoSaveMenuClick() {
     if (!AutoFolderValid(Settings->AutoOutputFolder)) {
-        env_.Inform(this, QStringLiteral("用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。"));
+        env_.Inform(
+            this,
+            QStringLiteral(
+                "用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。"));
         ShowSettings(true);
         if (!AutoFolderValid(Settings->AutoOutputFolder)) {
             UpdateOutputMenu(); // the check marks return to the destination in force
@@ -165,7 +169,9 @@ void TMainPanel::ToAutoSaveMenuClick() {
     SetDestination(CaptureDestination::AutoSave);
 }
 
-void TMainPanel::IncludeMouseMenuClick() { Settings->DisplayMouseCursor = !Settings->DisplayMouseCursor; }
+void TMainPanel::IncludeMouseMenuClick() {
+    Settings->DisplayMouseCursor = !Settings->DisplayMouseCursor;
+}
 
 void TMainPanel::EffectsMenuClick() {
     // Stub: the edge-effects dialog (settings mode) comes with the effects work.
@@ -280,7 +286,8 @@ void TMainPanel::Deliver() {
     if (Destination() == CaptureDestination::AutoSave && !AutoFolderValid(Settings->AutoOutputFolder))
         SetDestination(CaptureDestination::Editor);
     const CaptureDestination destination = Destination();
-    if (DirectCapture && destination != CaptureDestination::Editor && destination != CaptureDestination::Clipboard)
+    if (DirectCapture && destination != CaptureDestination::Editor &&
+        destination != CaptureDestination::Clipboard)
         ForceForegroundWindow(this);
 
     DeliveryServices sv;
@@ -291,9 +298,8 @@ void TMainPanel::Deliver() {
     };
     sv.SaveDialog = env_.SaveDialog ? env_.SaveDialog
                                     : [this](SaveDialogRequest& r) { return ShowSaveImageDialog(this, r); };
-    sv.Print = env_.Print ? env_.Print : [this](const QImage& image) {
-        ShowPrintWindow(image, *Settings, true, this);
-    };
+    sv.Print = env_.Print ? env_.Print
+                          : [this](const QImage& image) { ShowPrintWindow(image, *Settings, true, this); };
     sv.Inform = [this](const QString& text) { env_.Inform(this, text); };
     sv.ShowError = [this](const QString& text) {
         if (env_.ShowError)

@@ -17,7 +17,9 @@ enum class CaptureCommand : int {
 
 inline constexpr int kCaptureCommandCount = 8;
 
-constexpr int ToInt(CaptureCommand c) { return static_cast<int>(c); }
+constexpr int ToInt(CaptureCommand c) {
+    return static_cast<int>(c);
+}
 // None for anything outside 1..8.
 constexpr CaptureCommand CaptureCommandFromInt(int n) {
     return n >= 1 && n <= kCaptureCommandCount ? static_cast<CaptureCommand>(n) : CaptureCommand::None;
@@ -28,7 +30,8 @@ constexpr bool IsScreenTool(CaptureCommand c) {
 }
 // Modes that pick their area on a frozen picture of the desktop.
 constexpr bool IsOverlayCapture(CaptureCommand c) {
-    return c == CaptureCommand::WindowObject || c == CaptureCommand::Rectangle || c == CaptureCommand::Freehand;
+    return c == CaptureCommand::WindowObject || c == CaptureCommand::Rectangle ||
+           c == CaptureCommand::Freehand;
 }
 
 } // namespace zc

@@ -16,9 +16,13 @@ std::map<CaptureCommand, OverlayMaker>& Makers() {
 
 } // namespace
 
-void RegisterOverlay(CaptureCommand command, OverlayMaker make) { Makers()[command] = std::move(make); }
+void RegisterOverlay(CaptureCommand command, OverlayMaker make) {
+    Makers()[command] = std::move(make);
+}
 
-void ClearOverlays() { Makers().clear(); }
+void ClearOverlays() {
+    Makers().clear();
+}
 
 std::unique_ptr<TFrozenScreenForm> CreateRegisteredOverlay(CaptureCommand command) {
     const auto it = Makers().find(command);
@@ -26,7 +30,8 @@ std::unique_ptr<TFrozenScreenForm> CreateRegisteredOverlay(CaptureCommand comman
     if (it != Makers().end() && it->second)
         form = it->second();
     if (!form)
-        qCWarning(lcCapture, "no form is registered for capture command %d; nothing captured", ToInt(command));
+        qCWarning(lcCapture, "no form is registered for capture command %d; nothing captured",
+                  ToInt(command));
     return form;
 }
 

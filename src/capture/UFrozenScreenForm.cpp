@@ -15,7 +15,6 @@
 
 namespace zc {
 
-
 TFrozenScreenForm::TFrozenScreenForm(QWidget* parent)
     : QDialog(parent,
               Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint) {

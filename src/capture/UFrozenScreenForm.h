@@ -22,7 +22,7 @@ namespace zc {
 
 class TFrozenScreenForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFrozenScreenForm(QWidget* parent = nullptr);
     ~TFrozenScreenForm() override;
 
@@ -42,7 +42,7 @@ public:
     // Takes the result over (null when there is none).
     QImage TakeResult();
 
-protected:
+  protected:
     // Hooks for the overlays; pointer positions are client (= desktop-relative) coordinates.
     virtual void OverlayMouseMove(QPoint) {}
     virtual void OverlayMousePress(QMouseEvent*) {}
@@ -70,7 +70,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     void Activate();
     bool hasResult_ = false;
     bool activationQueued_ = false;

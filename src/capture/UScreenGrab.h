@@ -28,7 +28,7 @@ struct TMyWinObject {
 };
 
 class TScreenGrab {
-public:
+  public:
     explicit TScreenGrab(platform::IPlatform& platform) : platform_(platform) {}
 
     // Where the pointer image's top-left corner went in the last bitmap a pointer was
@@ -54,7 +54,7 @@ public:
     // the virtual desktop and made desktop-relative.
     TMyWinObject GetWindowShape(platform::WindowId window);
 
-private:
+  private:
     // Gives the bitmap this size in Format_RGB32, reusing its memory when it can.
     static void SizeBitmap(QImage& bitmap, QSize size);
     QRect MonitorAtCursor();

@@ -74,7 +74,7 @@ int Code(ExifData* d, ExifTag tag) {
 // Bounds-checked reads of the raw TIFF structure, for what libexif does not hand out
 // with its offsets: the maker note's values point into the whole block.
 class TiffBytes {
-public:
+  public:
     TiffBytes(const uint8_t* p, size_t n) : p_(p), n_(n) {
         if (n_ >= 8 && p_[0] == 'I' && p_[1] == 'I')
             ok_ = true, le_ = true;
@@ -110,7 +110,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     const uint8_t* p_;
     size_t n_;
     bool ok_ = false, le_ = true;

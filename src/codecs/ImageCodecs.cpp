@@ -352,7 +352,8 @@ bool CheckSize(qint64 w, qint64 h, size_t fileBytes, double bytesPerPixel, doubl
 }
 
 QImage NewImage(int w, int h, bool alpha, QString* error) {
-    QImage image = imaging::AllocateLargeImage(QSize(w, h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image =
+        imaging::AllocateLargeImage(QSize(w, h), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         Fail(error, QStringLiteral("out of memory for %1 x %2").arg(w).arg(h));
     return image;

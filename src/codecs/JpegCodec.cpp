@@ -13,8 +13,8 @@
 #include <limits>
 #include <memory>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace zc::codecs::detail {
 

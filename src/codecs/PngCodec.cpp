@@ -238,7 +238,8 @@ void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
 bool ChunksInside(const uint8_t* d, size_t n) {
     size_t at = 8;
     while (at + 12 <= n) {
-        const size_t length = size_t(d[at]) << 24 | size_t(d[at + 1]) << 16 | size_t(d[at + 2]) << 8 | d[at + 3];
+        const size_t length =
+            size_t(d[at]) << 24 | size_t(d[at + 1]) << 16 | size_t(d[at + 2]) << 8 | d[at + 3];
         if (length > n - at - 12)
             return false;
         if (std::memcmp(d + at + 4, "IEND", 4) == 0)

@@ -1,7 +1,7 @@
 #include "editor/EditorContext.h"
 
-#include "view/Cursors.h"
 #include "output/USaveImageDialog.h"
+#include "view/Cursors.h"
 
 #include <QApplication>
 #include <QClipboard>

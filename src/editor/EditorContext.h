@@ -2,8 +2,8 @@
 // What the editor takes from the program around it. The capture panel fills this in; tests
 // give fixed monitors, a settings object and recording message boxes. Every function may be
 // left empty: DefaultEditorContext's behaviour is used for it.
-#include "settings/UProgramSettings.h"
 #include "output/SaveDialogRequest.h"
+#include "settings/UProgramSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "editor/UMainWin.h"
 
-#include "util/Guarded.h"
 #include "editor/EditorGeometry.h"
 #include "editor/UimgFrame.h"
+#include "util/Guarded.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "editor/UimgFrame.h"
 
-#include "view/Cursors.h"
-#include "util/Guarded.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorImageLoader.h"
 #include "editor/UMainWin.h"
 #include "output/DeliverCapture.h"
+#include "util/Guarded.h"
+#include "view/Cursors.h"
 #include "view/UZoomSteps.h"
 
 #include <QAction>

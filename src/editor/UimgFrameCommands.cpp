@@ -1,10 +1,10 @@
 // The frame's image commands (rotation, colour changes, transparent background) and the
 // hand-offs to the dialogs of other parts of the program.
-#include "util/Guarded.h"
 #include "editor/UColorEffects.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "output/PrintWindowHandoff.h"
+#include "util/Guarded.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -123,7 +123,8 @@ void TimgFrame::BntEmailClick() {
 }
 
 void TimgFrame::BntPrintClick() {
-    WithBusy([&] { WithChildDialog([&] { ShowPrintWindow(ImageEn->Bitmap(), *settings_, false, window()); }); });
+    WithBusy(
+        [&] { WithChildDialog([&] { ShowPrintWindow(ImageEn->Bitmap(), *settings_, false, window()); }); });
     Guarded([&] { ctx_.LoadCursors(); });
 }
 

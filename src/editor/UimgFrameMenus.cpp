@@ -1,7 +1,7 @@
 // The frame's menu bar, large-button tool bar and context menus: every control by its
 // name, caption and shortcut, wired to the frame's commands.
-#include "util/Guarded.h"
 #include "editor/UimgFrame.h"
+#include "util/Guarded.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,18 +1,16 @@
 // The editor's file commands: save as, save selection as, and open. The writing itself is
 // the shared save routine's.
-#include "util/Guarded.h"
 #include "editor/EditorImageLoader.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "output/SaveRoutine.h"
+#include "util/Guarded.h"
 #include "util/OrvikUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-
 namespace zc {
-
 
 int TimgFrame::LoadedJpegQuality(const FileNameEnvironment& names) const {
     if (FileName.isEmpty() || LoadedFileType != codecs::FileType::Jpeg || !names.FileExists(FileName))

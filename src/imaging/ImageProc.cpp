@@ -53,9 +53,13 @@ void ImageProc::CompactSnapshots() {
     redo_.Compact();
 }
 
-bool ImageProc::Undo() { return Step(undo_, redo_); }
+bool ImageProc::Undo() {
+    return Step(undo_, redo_);
+}
 
-bool ImageProc::Redo() { return Step(redo_, undo_); }
+bool ImageProc::Redo() {
+    return Step(redo_, undo_);
+}
 
 bool ImageProc::Step(SnapshotList& from, SnapshotList& to) {
     if (from.IsEmpty())

@@ -15,7 +15,9 @@ enum class CaptureDestination : int {
 
 inline constexpr int kDestinationCount = 5;
 
-constexpr int ToInt(CaptureDestination d) { return static_cast<int>(d); }
+constexpr int ToInt(CaptureDestination d) {
+    return static_cast<int>(d);
+}
 // The editor for anything outside 0..4, as the settings repair it.
 constexpr CaptureDestination DestinationFromInt(int n) {
     return n >= 0 && n < kDestinationCount ? static_cast<CaptureDestination>(n) : CaptureDestination::Editor;

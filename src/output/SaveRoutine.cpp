@@ -9,13 +9,18 @@
 namespace zc {
 namespace {
 
-double Dpi(int dotsPerMeter) { return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 0; }
+double Dpi(int dotsPerMeter) {
+    return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 0;
+}
 
-QString FolderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
+QString FolderOf(const QString& file) {
+    return QFileInfo(file).absolutePath();
+}
 
 } // namespace
 
-void PrepareSaveRequest(SaveDialogRequest& r, const QString& title, const QImage& image, TProgramSettings& s) {
+void PrepareSaveRequest(SaveDialogRequest& r, const QString& title, const QImage& image,
+                        TProgramSettings& s) {
     r.Filter = codecs::SaveDialogFilter();
     r.Title = title;
     r.Image = image;
@@ -57,8 +62,8 @@ bool WriteImageFile(const QImage& image, const QString& file, codecs::FileType t
     return codecs::WriteImage(image, file, type, p);
 }
 
-ChosenSave SaveChosenFile(const QImage& image, const SaveDialogRequest& r, TProgramSettings& s, int loadedQuality,
-                          bool rememberPngDepth) {
+ChosenSave SaveChosenFile(const QImage& image, const SaveDialogRequest& r, TProgramSettings& s,
+                          int loadedQuality, bool rememberPngDepth) {
     ChosenSave out;
     out.file = r.FileName.trimmed();
     s.lastSaveAsPath = FolderOf(out.file);

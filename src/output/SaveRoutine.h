@@ -28,7 +28,8 @@ codecs::FileType ChosenFileType(QString& file, const SaveDialogRequest& request)
 
 // Writes `image` as `type`; PDF pages carry JPEG data at quality 90. A name that would leave
 // its folder, or a folder, fails like any other write.
-bool WriteImageFile(const QImage& image, const QString& file, codecs::FileType type, codecs::ImageParams params);
+bool WriteImageFile(const QImage& image, const QString& file, codecs::FileType type,
+                    codecs::ImageParams params);
 
 struct ChosenSave {
     bool ok = false;
@@ -48,7 +49,7 @@ QString SaveFormatOf(const QString& file, const QStringList& imageExtensions);
 enum class AutoSaveResult { Saved, NoFolder, WriteFailed };
 // Names a file in `AutoOutputFolder` from the template and writes `image` there in the
 // auto-save format. `file` receives the name (also when the write failed).
-AutoSaveResult AutoSaveImage(const QImage& image, TProgramSettings& settings, const FileNameEnvironment& names,
-                             QString* file);
+AutoSaveResult AutoSaveImage(const QImage& image, TProgramSettings& settings,
+                             const FileNameEnvironment& names, QString* file);
 
 } // namespace zc

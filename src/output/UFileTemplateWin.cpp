@@ -1,15 +1,15 @@
 #include "output/UFileTemplateWin.h"
 
-#include "util/Guarded.h"
 #include "settings/UProgramSettings.h"
+#include "util/Guarded.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "output/USaveImageDialog.h"
 
-#include "util/Guarded.h"
 #include "output/USaveOptionsWin.h"
+#include "util/Guarded.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -17,7 +17,7 @@ enum class HotkeyResult {
 
 class IHotkeyService : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     ~IHotkeyService() override = default;
 
@@ -26,7 +26,7 @@ public:
     // Gives the slot's combination back; nothing when the slot holds none.
     virtual void Unregister(int id) = 0;
 
-signals:
+  signals:
     // The combination registered for slot `id` was pressed.
     void pressed(int id);
 };

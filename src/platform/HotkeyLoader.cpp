@@ -7,7 +7,8 @@
 namespace zc::platform {
 
 std::unique_ptr<IHotkeyService> CreateHotkeyService(QObject* parent) {
-    if (qgetenv("ZC_PLATFORM") != "null" && qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (qgetenv("ZC_PLATFORM") != "null" && qGuiApp &&
+        QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (auto x11 = X11HotkeyService::Create(parent))
             return x11;
     }

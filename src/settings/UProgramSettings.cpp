@@ -8,8 +8,8 @@
 namespace zc {
 namespace {
 
-using Member = std::variant<std::int32_t TProgramSettings::*, bool TProgramSettings::*,
-                            QString TProgramSettings::*>;
+using Member =
+    std::variant<std::int32_t TProgramSettings::*, bool TProgramSettings::*, QString TProgramSettings::*>;
 
 struct KeyEntry {
     PropSpec spec;
@@ -21,8 +21,8 @@ struct KeyEntry {
 #define ZC_ENTRY_COLOUR(name, def) {{#name, PropKind::Colour}, &TProgramSettings::name},
 #define ZC_ENTRY_STRING(name, def) {{#name, PropKind::String}, &TProgramSettings::name},
 #define ZC_ENTRY_STYLES(name, def) {{#name, PropKind::FontStyles}, &TProgramSettings::name},
-const KeyEntry kEntries[] = {ZC_PROGRAM_SETTINGS_KEYS(ZC_ENTRY_INT, ZC_ENTRY_BOOL, ZC_ENTRY_COLOUR,
-                                                      ZC_ENTRY_STRING, ZC_ENTRY_STYLES)};
+const KeyEntry kEntries[] = {
+    ZC_PROGRAM_SETTINGS_KEYS(ZC_ENTRY_INT, ZC_ENTRY_BOOL, ZC_ENTRY_COLOUR, ZC_ENTRY_STRING, ZC_ENTRY_STYLES)};
 #undef ZC_ENTRY_INT
 #undef ZC_ENTRY_BOOL
 #undef ZC_ENTRY_COLOUR
@@ -43,9 +43,13 @@ const QString kDefaultTemplate = QStringLiteral("$Y-$M-$D_$H$N$S");
 
 } // namespace
 
-TProgramSettings::TProgramSettings(int screenDpi) { DPI = screenDpi; }
+TProgramSettings::TProgramSettings(int screenDpi) {
+    DPI = screenDpi;
+}
 
-std::span<const PropSpec> TProgramSettings::KeyTable() { return kSpecs; }
+std::span<const PropSpec> TProgramSettings::KeyTable() {
+    return kSpecs;
+}
 
 PropValue TProgramSettings::Value(int index) const {
     return std::visit([this](auto m) -> PropValue { return this->*m; }, kEntries[index].member);
@@ -115,13 +119,13 @@ bool TProgramSettings::operator==(const TProgramSettings& other) const {
 
 std::int32_t& HotkeyCtrl(TProgramSettings& s, int n) {
     std::int32_t* fields[] = {&s.HotkeyCtrl1, &s.HotkeyCtrl2, &s.HotkeyCtrl3, &s.HotkeyCtrl4,
-                             &s.HotkeyCtrl5, &s.HotkeyCtrl6, &s.HotkeyCtrl7, &s.HotkeyCtrl8};
+                              &s.HotkeyCtrl5, &s.HotkeyCtrl6, &s.HotkeyCtrl7, &s.HotkeyCtrl8};
     return *fields[std::clamp(n, 1, 8) - 1];
 }
 
 std::int32_t& HotkeyCode(TProgramSettings& s, int n) {
     std::int32_t* fields[] = {&s.HotkeyCode1, &s.HotkeyCode2, &s.HotkeyCode3, &s.HotkeyCode4,
-                             &s.HotkeyCode5, &s.HotkeyCode6, &s.HotkeyCode7, &s.HotkeyCode8};
+                              &s.HotkeyCode5, &s.HotkeyCode6, &s.HotkeyCode7, &s.HotkeyCode8};
     return *fields[std::clamp(n, 1, 8) - 1];
 }
 
@@ -155,7 +159,8 @@ std::unique_ptr<TProgramSettings> ReadSettingsFile(const QString& path, int scre
 
 } // namespace
 
-SettingsFolders LocateDataFolder(const QString& programFolder, const QString& appDataFolder, int windowsVersion) {
+SettingsFolders LocateDataFolder(const QString& programFolder, const QString& appDataFolder,
+                                 int windowsVersion) {
     SettingsFolders f;
     f.ProgramFolder = WithSlash(programFolder);
     f.DataFolder = f.ProgramFolder;
@@ -175,7 +180,8 @@ SettingsFolders LocateDataFolder(const QString& programFolder, const QString& ap
     return f;
 }
 
-std::unique_ptr<TProgramSettings> LoadSettings(const SettingsFolders& folders, int windowsVersion, int screenDpi) {
+std::unique_ptr<TProgramSettings> LoadSettings(const SettingsFolders& folders, int windowsVersion,
+                                               int screenDpi) {
     std::unique_ptr<TProgramSettings> s;
     const QString dataFile = folders.DataFolder + QLatin1String(kSettingsFileName);
     const QString programFile = folders.ProgramFolder + QLatin1String(kSettingsFileName);

@@ -63,8 +63,8 @@ bool CreateShellLink(const QString& target, const QString& linkFile, const QStri
         exec += QLatin1Char(' ') + arguments;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Zembrite Capture\n");
     if (!description.isEmpty())
-        text += QStringLiteral("Comment=") + QString(description).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                QLatin1Char('\n');
+        text += QStringLiteral("Comment=") +
+                QString(description).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
     text += QStringLiteral("Path=") + QFileInfo(target).absolutePath() + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
@@ -204,7 +204,9 @@ int ValidHotkeyCode(int key) {
 }
 
 namespace {
-bool IsValidNonZeroHotkey(int key) { return key != 0 && ValidHotkeyCode(key) == key; }
+bool IsValidNonZeroHotkey(int key) {
+    return key != 0 && ValidHotkeyCode(key) == key;
+}
 
 QString KeyName(int key) {
     if (key == VK_SNAPSHOT)
@@ -254,13 +256,19 @@ QString HotkeyToText(int modifiers, int key) {
     return text.isEmpty() ? QStringLiteral("(无)") : text;
 }
 
-int GetWindowsVersionCode() { return -1; }
+int GetWindowsVersionCode() {
+    return -1;
+}
 bool IsOldWindows() {
     const int v = GetWindowsVersionCode();
     return v >= 0 && v <= 4;
 }
-bool IsWinNT6() { return false; }
-bool IsWinXPOrLater() { return false; }
+bool IsWinNT6() {
+    return false;
+}
+bool IsWinXPOrLater() {
+    return false;
+}
 
 QString GetComputerNameText() {
     char buf[256] = {};
@@ -278,7 +286,9 @@ QString GetUserNameText() {
     return QString::fromLocal8Bit(result->pw_name);
 }
 
-void TrimWorkingSet() { ::malloc_trim(0); }
+void TrimWorkingSet() {
+    ::malloc_trim(0);
+}
 
 bool PointInRectIncl(int x, int y, const QRect& r) {
     // Stored rectangles end one past the last pixel; that edge counts as inside.

@@ -64,7 +64,8 @@ QString AnsiToUnicode(QByteArrayView bytes) {
         return {};
     QByteArray utf16;
     const char16_t repl = 0xFFFD;
-    if (!Convert("UTF-16LE", "CP936", bytes, 1, QByteArrayView(reinterpret_cast<const char*>(&repl), 2), utf16))
+    if (!Convert("UTF-16LE", "CP936", bytes, 1, QByteArrayView(reinterpret_cast<const char*>(&repl), 2),
+                 utf16))
         return QString::fromLatin1(bytes);
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }

@@ -116,7 +116,7 @@ bool IsValidIdent(std::string_view s) {
 // ---- writing ----
 
 class Writer {
-public:
+  public:
     QByteArray out;
     void byte(std::uint8_t b) { out.append(char(b)); }
     void le(std::uint32_t v, int n) {
@@ -170,7 +170,7 @@ public:
 // ---- reading ----
 
 class Reader {
-public:
+  public:
     explicit Reader(QByteArrayView d) : data(d) {}
     QByteArrayView data;
     qsizetype pos = 0;

@@ -15,7 +15,7 @@
 namespace zc {
 
 enum class PropKind {
-    Integer,    // 32-bit signed
+    Integer, // 32-bit signed
     Boolean,
     Colour,     // 32-bit colour value (0x00BBGGRR, or a system colour constant)
     String,     // any text

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QPixmap>
 
-inline void InitZcResources() { Q_INIT_RESOURCE(resources); }
+inline void InitZcResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace zc {
 namespace {
@@ -16,7 +18,7 @@ struct CursorEntry {
 
 // 1229 asks for "crMySpot", which the program does not carry: it stays unset.
 constexpr CursorEntry kCursors[] = {
-    {crOpenHand, "CRMYOPENHAND", 15, 15},  {crMagnifier, "CRMYMANIFIER", 12, 12},
+    {crOpenHand, "CRMYOPENHAND", 15, 15},   {crMagnifier, "CRMYMANIFIER", 12, 12},
     {crMagnifier2, "CRMYMANIFIER", 12, 12}, {crZoom, "CRMYZOOM", 12, 12},
     {crHourGlass, "CRMYHOURGLASS", 15, 15}, {crFreeHand, "CRMYFREEHAND", 3, 28},
     {crSwallow, "CRMYSWALLOW", 3, 28},      {crPen, "CRMYPEN", 3, 28},
@@ -43,7 +45,9 @@ void LoadCursors() {
     g_loaded = true;
 }
 
-bool IsCursorRegistered(int id) { return g_loaded && Find(id) != nullptr; }
+bool IsCursorRegistered(int id) {
+    return g_loaded && Find(id) != nullptr;
+}
 
 const char* CursorResourceName(int id) {
     const CursorEntry* e = Find(id);

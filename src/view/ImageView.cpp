@@ -1,7 +1,7 @@
 #include "view/ImageView.h"
 
-#include "view/Cursors.h"
 #include "util/Guarded.h"
+#include "view/Cursors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 // Left-button interaction of the image view: pan, drawing, moving and resizing a
 // selection, the freehand outline and the zoom rectangle; auto-scroll at the edges.
 #include "util/Guarded.h"
-#include "view/UZoomSteps.h"
 #include "view/ImageView.h"
+#include "view/UZoomSteps.h"
 
 #include <QMouseEvent>
 

@@ -5,9 +5,9 @@
 #include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
-#include "view/ImageView.h"
 #include "platform/desktop/Sound.h"
 #include "platform/null/FakeHotkeyService.h"
+#include "view/ImageView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +32,16 @@ TEST(CaptureFlow, CountdownBeepsThroughTheSoundDevice) {
         int devices;
         std::vector<Event> expect;
     } cases[] = {
-        {3, true, 1, {{'s', 800, 0}, {'b', 1000, 200}, {'s', 800, 0}, {'b', 1000, 200}, {'s', 800, 0}, {'b', 1500, 200}, {'s', 100, 0}}},
+        {3,
+         true,
+         1,
+         {{'s', 800, 0},
+          {'b', 1000, 200},
+          {'s', 800, 0},
+          {'b', 1000, 200},
+          {'s', 800, 0},
+          {'b', 1500, 200},
+          {'s', 100, 0}}},
         {1, true, 1, {{'s', 1000, 0}}},
         {3, true, 0, {{'s', 3000, 0}}},
         {3, false, 1, {{'s', 3000, 0}}},
@@ -96,7 +105,8 @@ TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
     auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
     panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->trigger();
     ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_EQ(f.messages.first(), "用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。");
+    EXPECT_EQ(f.messages.first(),
+              "用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。");
     EXPECT_EQ(panel->Settings->CaptureDestination, 1);
     EXPECT_FALSE(panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->isChecked());
 
@@ -138,10 +148,10 @@ TEST(CaptureFlow, OutputDpiAndSwitches) {
 namespace {
 // An overlay that picks at once: a fixed picture, or nothing.
 class InstantOverlay : public TFrozenScreenForm {
-public:
+  public:
     explicit InstantOverlay(bool pick) : pick_(pick) {}
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override {
         TFrozenScreenForm::showEvent(e);
         QTimer::singleShot(0, this, [this] {
@@ -155,7 +165,7 @@ protected:
         });
     }
 
-private:
+  private:
     bool pick_;
 };
 } // namespace

@@ -44,7 +44,8 @@ TEST(CaptureTiming, CountdownPlans) {
     EXPECT_EQ(CountdownPlan(0, true, 1), P{});
     EXPECT_EQ(CountdownPlan(-3, true, 1), P{});
     EXPECT_EQ(CountdownPlan(1, true, 1), (P{{1000, 0, 0}}));
-    EXPECT_EQ(CountdownPlan(3, true, 1), (P{{800, 1000, 200}, {800, 1000, 200}, {800, 1500, 200}, {100, 0, 0}}));
+    EXPECT_EQ(CountdownPlan(3, true, 1),
+              (P{{800, 1000, 200}, {800, 1000, 200}, {800, 1500, 200}, {100, 0, 0}}));
     EXPECT_EQ(CountdownPlan(3, false, 1), (P{{3000, 0, 0}}));
     EXPECT_EQ(CountdownPlan(3, true, 0), (P{{3000, 0, 0}})); // no sound device: one silent wait
     int total = 0;
@@ -64,7 +65,8 @@ TEST(PanelHotkeys, FreshSettingsRegisterSixWithHints) {
     EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜");
     // The tray shows the keys as the hints do, in the menu's shortcut column.
     EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFullScreen1")->text(), "捕捉全屏幕\tPrtSc");
-    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFreehandRegion1")->text(), "捕捉手绘区域\tShift+Ctrl+PrtSc");
+    EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("CaptureFreehandRegion1")->text(),
+              "捕捉手绘区域\tShift+Ctrl+PrtSc");
     EXPECT_EQ(panel->TrayMenu()->findChild<QAction*>("ScreenMagnifier1")->text(), "屏幕放大镜");
 }
 
@@ -72,12 +74,13 @@ TEST(PanelHotkeys, ConflictsAreReportedAndLeftOut) {
     PanelFixture f;
     f.taken.insert({0, 44}); // another program holds Print Screen
     auto panel = f.Make([](TProgramSettings& s) {
-        s.HotkeyCtrl3 = 1; // same as hot key 2
+        s.HotkeyCtrl3 = 1;  // same as hot key 2
         s.HotkeyCode7 = 91; // the left Windows key: grabbed as Super, shown as "(无)"
     });
     ASSERT_EQ(f.messages.size(), 1);
     const QString& m = f.messages.first();
-    EXPECT_TRUE(m.startsWith("无法注册下面的快捷键，它已经被其他程序使用!\r\r要解决此冲突，请在设置中尝试其他快捷键。(查看帮助了解更多信息)\r\r"));
+    EXPECT_TRUE(m.startsWith("无法注册下面的快捷键，它已经被其他程序使用!"
+                             "\r\r要解决此冲突，请在设置中尝试其他快捷键。(查看帮助了解更多信息)\r\r"));
     EXPECT_TRUE(m.contains("Alt+PrtSc  -->  \"捕捉矩形区域\"\r"));
     EXPECT_TRUE(m.contains("PrtSc  -->  \"捕捉全屏幕\"\r"));
     EXPECT_EQ(panel->Button("BntRectangle")->toolTip(), "捕捉矩形区域");
@@ -102,7 +105,9 @@ TEST(PanelHotkeys, StoredCodesThatNameNoKeyAreLeftOutQuietly) {
             s.HotkeyCode8 = code;
         });
         EXPECT_TRUE(f.messages.isEmpty()) << code;
-        EXPECT_EQ(f.keys->registered.value(7), code == 91 || code == 93 ? qMakePair(0, code) : qMakePair(0, 0)) << code;
+        EXPECT_EQ(f.keys->registered.value(7),
+                  code == 91 || code == 93 ? qMakePair(0, code) : qMakePair(0, 0))
+            << code;
     }
 }
 

@@ -1,6 +1,6 @@
 // The panel's start-up and shut-down, driven offscreen with the clock and folders injected.
-#include "view/Cursors.h"
 #include "app/UMainPanel.h"
+#include "view/Cursors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,7 @@ char arg0[] = "test_panel";
 char* argv[] = {arg0, nullptr};
 
 class MainPanelTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!qApp)
             new QApplication(argc, argv);
@@ -64,8 +64,8 @@ TEST_F(MainPanelTest, SilentOnlyAsFirstArgumentInAnyCase) {
         QStringList args;
         bool hidden;
     } cases[] = {
-        {{"-SILENT"}, true}, {{"-silent"}, true}, {{"-SiLeNt", "x"}, true},
-        {{"x", "-SILENT"}, false}, {{}, false}, {{"-SILENTLY"}, false},
+        {{"-SILENT"}, true},       {{"-silent"}, true}, {{"-SiLeNt", "x"}, true},
+        {{"x", "-SILENT"}, false}, {{}, false},         {{"-SILENTLY"}, false},
     };
     for (const Case& c : cases) {
         TMainPanel panel(Env(c.args));
@@ -97,7 +97,8 @@ TEST_F(MainPanelTest, LayoutFollowsTheIncludeSettings) {
     // Every visible toolbar button lies inside the panel.
     for (QToolButton* b : panel.findChildren<QToolButton*>()) {
         if (!b->isHidden()) {
-            EXPECT_LE(b->mapTo(&panel, QPoint(b->width(), 0)).x(), panel.width()) << b->objectName().toStdString();
+            EXPECT_LE(b->mapTo(&panel, QPoint(b->width(), 0)).x(), panel.width())
+                << b->objectName().toStdString();
         }
     }
 }

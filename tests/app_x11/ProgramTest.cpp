@@ -33,7 +33,7 @@ using namespace zc::fixtures;
 namespace {
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
         ASSERT_TRUE(dir.isValid());
@@ -120,7 +120,8 @@ TEST_F(ProgramTest, SilentOnlyAsTheFirstArgument) {
         QProcess* p = Start(c.args);
         ASSERT_TRUE(WaitListening());
         if (c.visible) {
-            EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; })) << c.args.join(' ').toStdString();
+            EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }))
+                << c.args.join(' ').toStdString();
         } else {
             QThread::msleep(500);
             EXPECT_TRUE(VisiblePanels().isEmpty()) << c.args.join(' ').toStdString();
@@ -150,10 +151,12 @@ TEST_F(ProgramTest, ForeignMessagesAreIgnoredWithoutBlocking) {
     QThread::msleep(300);
     EXPECT_TRUE(VisiblePanels().isEmpty());
     // The ones that broke the rules were cut off.
-    EXPECT_TRUE(WaitFor([&] {
-        garbage.waitForReadyRead(10);
-        return garbage.state() == QLocalSocket::UnconnectedState;
-    }, 3000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            garbage.waitForReadyRead(10);
+            return garbage.state() == QLocalSocket::UnconnectedState;
+        },
+        3000));
 
     // The panel still answers at once, while the partial client keeps its connection.
     QProcess* second = Start({});
@@ -241,14 +244,16 @@ TEST_F(ProgramTest, DraggingTheTitleStripMovesThePanel) {
     ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
     const QString window = VisiblePanels().first();
     auto position = [&] {
-        const QString g = RunTool("xdotool", {"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
+        const QString g =
+            RunTool("xdotool", {"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
         return QPoint(g.section(',', 0, 0).toInt(), g.section(',', 1, 1).toInt());
     };
     const QPoint start = position();
     RunTool("xdotool", {"mousemove", QString::number(start.x() + 40), QString::number(start.y() + 10)});
     RunTool("xdotool", {"mousedown", "1"});
     for (int step = 1; step <= 4; ++step)
-        RunTool("xdotool", {"mousemove", QString::number(start.x() + 40 - 25 * step), QString::number(start.y() + 10 + 10 * step)});
+        RunTool("xdotool", {"mousemove", QString::number(start.x() + 40 - 25 * step),
+                            QString::number(start.y() + 10 + 10 * step)});
     RunTool("xdotool", {"mouseup", "1"});
     EXPECT_TRUE(WaitFor([&] { return position() == start + QPoint(-100, 40); }, 5000))
         << position().x() << "," << position().y();
@@ -263,18 +268,21 @@ TEST_F(ProgramTest, PrintScreenToTheClipboardHoldsTheMonitorWithoutThePanel) {
     Start({});
     ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
     const QString window = VisiblePanels().first();
-    const QString g = RunTool("xdotool", {"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
+    const QString g =
+        RunTool("xdotool", {"getwindowgeometry", window}).section("Position: ", 1).section(' ', 0, 0);
     const QPoint panelAt(g.section(',', 0, 0).toInt(), g.section(',', 1, 1).toInt());
 
     RunTool("xdotool", {"key", "Print"});
     QImage image;
-    ASSERT_TRUE(WaitFor([&] {
-        QProcess p;
-        p.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        p.waitForFinished(3000);
-        image = QImage::fromData(p.readAllStandardOutput(), "PNG");
-        return !image.isNull();
-    }, 15000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QProcess p;
+            p.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+            p.waitForFinished(3000);
+            image = QImage::fromData(p.readAllStandardOutput(), "PNG");
+            return !image.isNull();
+        },
+        15000));
     EXPECT_EQ(image.size(), QSize(1920, 1080));
     // Where the panel stood, the picture shows the desktop behind it.
     EXPECT_EQ(image.pixelColor(panelAt + QPoint(20, 10)), QColor("#336699"));

@@ -8,7 +8,7 @@
 namespace zc::test {
 
 class FakePlatform : public platform::NullPlatform {
-public:
+  public:
     QList<QRect> monitors;
     QImage screen;       // the root window's pixels
     QPoint screenOrigin; // screen coordinates of screen's top-left pixel

@@ -38,7 +38,7 @@ platform::PointerImage TestPointer(QPoint position, QPoint hotspot) {
 }
 
 class ScreenGrabTest : public ::testing::Test {
-protected:
+  protected:
     FakePlatform pf;
     TScreenGrab grab{pf};
 };

@@ -129,9 +129,9 @@ TEST(Exif, CanonMakerNoteGivesTheIsoWhenTheTagIsMissing) {
         const char* make;
         int count, iso, code;
     } cases[] = {
-        {"Canon\0", 33, 17, 2}, {"CANON\0", 40, 15, 0}, {"canon\0", 33, 19, 4},
-        {"Canon\0", 32, 17, -1}, // too few entries
-        {"Nikon\0", 33, 17, -1}, // not a Canon
+        {"Canon\0", 33, 17, 2},  {"CANON\0", 40, 15, 0},
+        {"canon\0", 33, 19, 4},  {"Canon\0", 32, 17, -1}, // too few entries
+        {"Nikon\0", 33, 17, -1},                          // not a Canon
     };
     for (const Case& c : cases) {
         ImageParams p;

@@ -36,6 +36,8 @@ inline QStringList Visible(const QStringList& how) {
 }
 
 // Mapped panel windows (by their X11 class).
-inline QStringList VisiblePanels() { return Visible({"--class", "^ZembriteScreenCapturePanel$"}); }
+inline QStringList VisiblePanels() {
+    return Visible({"--class", "^ZembriteScreenCapturePanel$"});
+}
 
 } // namespace zc::fixtures

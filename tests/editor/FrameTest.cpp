@@ -1,8 +1,8 @@
 // The editor frame offscreen: read-outs, enabling, mouse rules, clipboard commands, the undo
 // model's zoom rule, opening files.
 #include "FrameFixture.h"
-#include "view/Cursors.h"
 #include "editor/UimgFrame.h"
+#include "view/Cursors.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // The frame's image commands: rotation with its undo steps, the colour changes on a selection
 // or the whole image, and the transparent background of a shaped capture.
 #include "FrameFixture.h"
-#include "editor/UimgFrame.h"
 #include "codecs/ImageCodecs.h"
+#include "editor/UimgFrame.h"
 
 #include <QAction>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The frame's save, save-selection and open commands with answered dialogs and real files
 // in a temporary folder.
 #include "FrameFixture.h"
+#include "codecs/ImageCodecs.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
-#include "codecs/ImageCodecs.h"
 
 #include <QAction>
 #include <QDir>

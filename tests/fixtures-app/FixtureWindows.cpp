@@ -26,7 +26,7 @@
 namespace {
 
 class PaintedWindow : public QWidget {
-public:
+  public:
     PaintedWindow(QRect screenRect, QColor colour, bool pattern)
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                                Qt::WindowStaysOnTopHint),
@@ -41,7 +41,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (pattern_)
@@ -50,7 +50,7 @@ protected:
             p.fillRect(rect(), colour_);
     }
 
-private:
+  private:
     QColor colour_;
     bool pattern_;
     QImage image_;

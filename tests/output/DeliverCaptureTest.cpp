@@ -1,7 +1,7 @@
 // Delivery of a finished capture to each destination, with the windows answered by fakes
 // and real files in a temporary folder.
-#include "codecs/ImageCodecs.h"
 #include "output/DeliverCapture.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,9 @@ struct DeliveryTest : testing::Test {
     DeliveryOutcome Deliver(CaptureDestination d, QImage image = Capture()) {
         return DeliverCapture(std::move(image), d, settings, Services());
     }
-    int FilesInFolder() const { return int(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    int FilesInFolder() const {
+        return int(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
 };
 
 TEST_F(DeliveryTest, EditorClipboardAndPrinterGetThePictureAsIs) {

@@ -1,8 +1,8 @@
 // File names from templates: fields, the serial run, the cut after it, the collision loop and
 // the rule that a capture never replaces an existing file; the auto-save format table.
-#include "settings/UProgramSettings.h"
 #include "output/SaveDialogRequest.h"
 #include "output/UFileTemplate.h"
+#include "settings/UProgramSettings.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 // The template-list window: filling, button states, add/edit/remove/move and the stored text.
-#include "settings/UProgramSettings.h"
 #include "output/UFileTemplateWin.h"
+#include "settings/UProgramSettings.h"
 
 #include <QListWidget>
 #include <QPushButton>

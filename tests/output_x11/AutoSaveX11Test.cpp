@@ -1,8 +1,8 @@
 // The real program under X: Print with the auto-save destination writes the capture into the
 // output folder, named from the template, in the chosen format; a folder that cannot be
 // written shows the error and hands the capture to the editor.
-#include "settings/UProgramSettings.h"
 #include "codecs/ImageCodecs.h"
+#include "settings/UProgramSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,19 +121,21 @@ TEST_F(AutoSaveX11Test, UnwritableFolderShowsTheErrorAndOpensTheEditor) {
     // Answer the box until the editor shows: a key may come before the box has the focus,
     // and a search may miss a window while another one appears.
     QStringList editors;
-    ASSERT_TRUE(WaitFor([&] {
-        editors = Visible({"--name", "Zembrite 编辑器"});
-        if (!editors.isEmpty())
-            return true;
-        const QStringList box = Visible({"--name", "^Zembrite Capture$"});
-        if (!box.isEmpty()) {
-            // Sent to the focus: keys aimed at a window with --window stay held on the server.
-            RunTool("xdotool", {"windowactivate", "--sync", box.first()});
-            RunTool("xdotool", {"key", "Return"});
-            WaitFor([&] { return Visible({"--name", "^Zembrite Capture$"}).isEmpty(); }, 1000);
-        }
-        return false;
-    }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            editors = Visible({"--name", "Zembrite 编辑器"});
+            if (!editors.isEmpty())
+                return true;
+            const QStringList box = Visible({"--name", "^Zembrite Capture$"});
+            if (!box.isEmpty()) {
+                // Sent to the focus: keys aimed at a window with --window stay held on the server.
+                RunTool("xdotool", {"windowactivate", "--sync", box.first()});
+                RunTool("xdotool", {"key", "Return"});
+                WaitFor([&] { return Visible({"--name", "^Zembrite Capture$"}).isEmpty(); }, 1000);
+            }
+            return false;
+        },
+        60000));
     // Closing the editor ends the delivery; the panel returns.
     RunTool("xdotool", {"windowactivate", "--sync", editors.first()});
     RunTool("xdotool", {"key", "Escape"});

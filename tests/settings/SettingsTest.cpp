@@ -59,8 +59,10 @@ TEST(Settings, RepairTable) {
         void (*set)(TProgramSettings&);
         bool (*check)(const TProgramSettings&);
     } cases[] = {
-        {"skin 0 → 2", [](TProgramSettings& s) { s.SkinNO = 0; }, [](const TProgramSettings& s) { return s.SkinNO == 2; }},
-        {"skin 4 stays", [](TProgramSettings& s) { s.SkinNO = 4; }, [](const TProgramSettings& s) { return s.SkinNO == 4; }},
+        {"skin 0 → 2", [](TProgramSettings& s) { s.SkinNO = 0; },
+         [](const TProgramSettings& s) { return s.SkinNO == 2; }},
+        {"skin 4 stays", [](TProgramSettings& s) { s.SkinNO = 4; },
+         [](const TProgramSettings& s) { return s.SkinNO == 4; }},
         {"destination 7 → 0", [](TProgramSettings& s) { s.CaptureDestination = 7; },
          [](const TProgramSettings& s) { return s.CaptureDestination == 0; }},
         {"delay 600 stays", [](TProgramSettings& s) { s.DelayBeforeCapture = 600; },
@@ -71,9 +73,11 @@ TEST(Settings, RepairTable) {
          [](const TProgramSettings& s) { return s.DelayBeforeCapture == 0; }},
         {"blank template", [](TProgramSettings& s) { s.FilenameTemplate = "   "; },
          [](const TProgramSettings& s) { return s.FilenameTemplate == "$Y-$M-$D_$H$N$S"; }},
-        {"template of control characters is blank", [](TProgramSettings& s) { s.FilenameTemplate = "\t\x01 \x1f"; },
+        {"template of control characters is blank",
+         [](TProgramSettings& s) { s.FilenameTemplate = "\t\x01 \x1f"; },
          [](const TProgramSettings& s) { return s.FilenameTemplate == "$Y-$M-$D_$H$N$S"; }},
-        {"ideographic space is not blank", [](TProgramSettings& s) { s.FilenameTemplate = QStringLiteral("\u3000"); },
+        {"ideographic space is not blank",
+         [](TProgramSettings& s) { s.FilenameTemplate = QStringLiteral("\u3000"); },
          [](const TProgramSettings& s) { return s.FilenameTemplate == QStringLiteral("\u3000"); }},
         {"' #' kept untrimmed", [](TProgramSettings& s) { s.FilenameTemplate = " #"; },
          [](const TProgramSettings& s) { return s.FilenameTemplate == " #"; }},
@@ -95,7 +99,8 @@ TEST(Settings, RepairTable) {
          [](const TProgramSettings& s) { return s.MagnifierShape == 2; }},
         {"magnifier ratio −1 → 1", [](TProgramSettings& s) { s.MagnifierRatio = -1; },
          [](const TProgramSettings& s) { return s.MagnifierRatio == 1; }},
-        {"dpi 9 → screen", [](TProgramSettings& s) { s.DPI = 9; }, [](const TProgramSettings& s) { return s.DPI == 110; }},
+        {"dpi 9 → screen", [](TProgramSettings& s) { s.DPI = 9; },
+         [](const TProgramSettings& s) { return s.DPI == 110; }},
         {"dpi 5000 stays", [](TProgramSettings& s) { s.DPI = 5000; },
          [](const TProgramSettings& s) { return s.DPI == 5000; }},
         {"others untouched", [](TProgramSettings& s) { s.JPEGQuality = 500; },
@@ -191,7 +196,8 @@ TEST(Settings, PortableKeepsBothReadingAndWritingBesideTheProgram) {
     const QString prog = root.filePath("prog") + "/";
     QDir().mkpath(prog);
     QDir().mkpath(root.filePath("config/Zembrite/QVX"));
-    WriteFile(root.filePath("config/Zembrite/QVX/qvx.db"), FileWith([](TProgramSettings& s) { s.JPEGQuality = 11; }));
+    WriteFile(root.filePath("config/Zembrite/QVX/qvx.db"),
+              FileWith([](TProgramSettings& s) { s.JPEGQuality = 11; }));
     WriteFile(prog + "qvx.db", FileWith([](TProgramSettings& s) { s.JPEGQuality = 77; }));
     WriteFile(prog + "Portable.db", "anything");
     const SettingsFolders f = LocateDataFolder(prog, root.filePath("config"), -1);
@@ -200,7 +206,9 @@ TEST(Settings, PortableKeepsBothReadingAndWritingBesideTheProgram) {
     s->JPEGQuality = 78;
     ASSERT_TRUE(WriteSettingsFile(*s, f.DataFolder));
     EXPECT_EQ(TProgramSettings::FromStream(ReadFile(prog + "qvx.db"), 96)->JPEGQuality, 78);
-    EXPECT_EQ(TProgramSettings::FromStream(ReadFile(root.filePath("config/Zembrite/QVX/qvx.db")), 96)->JPEGQuality, 11);
+    EXPECT_EQ(
+        TProgramSettings::FromStream(ReadFile(root.filePath("config/Zembrite/QVX/qvx.db")), 96)->JPEGQuality,
+        11);
 }
 
 TEST(Settings, FailedWriteIsReportedAndLeavesNoFile) {

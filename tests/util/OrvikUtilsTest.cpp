@@ -45,9 +45,13 @@ TEST(OrvikUtils, HotkeyCodesAndTexts) {
     struct Case {
         int code, valid;
     } cases[] = {
-        {0, 0},       {VK_SNAPSHOT, VK_SNAPSHOT}, {'0', '0'}, {'9', '9'}, {'A', 'A'}, {'Z', 'Z'},
-        {0x70, 0x70}, {0x7B, 0x7B},               {0x7C, 0x50}, // F13
-        {0x2D, 0x50}, {'a', 0x50},                {-1, 0x50},
+        {0, 0},       {VK_SNAPSHOT, VK_SNAPSHOT},
+        {'0', '0'},   {'9', '9'},
+        {'A', 'A'},   {'Z', 'Z'},
+        {0x70, 0x70}, {0x7B, 0x7B},
+        {0x7C, 0x50}, // F13
+        {0x2D, 0x50}, {'a', 0x50},
+        {-1, 0x50},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidHotkeyCode(c.code), c.valid) << c.code;
@@ -80,9 +84,9 @@ TEST(OrvikUtils, MonitorAtPointCountsRightAndBottomEdgesInside) {
     struct Case {
         int x, y, index;
     } cases[] = {
-        {0, 0, 0},        {1919, 500, 0}, {1920, 500, 0}, // x = Right of the first monitor: still the first
-        {1921, 500, 1},   {3200, 1024, 1}, {3201, 0, 0},  // outside all: 0
-        {2500, 1050, 0},  // below the shorter monitor
+        {0, 0, 0},       {1919, 500, 0},  {1920, 500, 0}, // x = Right of the first monitor: still the first
+        {1921, 500, 1},  {3200, 1024, 1}, {3201, 0, 0},   // outside all: 0
+        {2500, 1050, 0},                                  // below the shorter monitor
     };
     for (const Case& c : cases)
         EXPECT_EQ(MonitorIndexAtPoint(c.x, c.y, two), c.index) << c.x << "," << c.y;

@@ -35,7 +35,7 @@ QByteArray Slice(const QByteArray& all, QByteArrayView key) {
 }
 
 const PropSpec kSpecs[] = {
-    {"Count", PropKind::Integer}, {"Flag", PropKind::Boolean},    {"Tint", PropKind::Colour},
+    {"Count", PropKind::Integer}, {"Flag", PropKind::Boolean},     {"Tint", PropKind::Colour},
     {"Name", PropKind::String},   {"Style", PropKind::FontStyles},
 };
 
@@ -60,11 +60,14 @@ TEST(PropertyStream, WriterBytesOfTheSettingsFile) {
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x00\x00", 2)));
 
     // Defaults: a named colour as identifier, an unnamed one as integer, the set, the font name.
-    EXPECT_TRUE(Slice(bytes, "CaptionBorderColor").startsWith(Bytes().str("CaptionBorderColor").u8(7).str("clRed").b));
+    EXPECT_TRUE(Slice(bytes, "CaptionBorderColor")
+                    .startsWith(Bytes().str("CaptionBorderColor").u8(7).str("clRed").b));
     EXPECT_TRUE(Slice(bytes, "EditorBackgroundColor")
                     .startsWith(Bytes().str("EditorBackgroundColor").u8(4).le32(0xC8C8C8).b));
-    EXPECT_TRUE(Slice(bytes, "CaptionFontStyle").startsWith(Bytes().str("CaptionFontStyle").u8(0x0B).str("fsBold").u8(0).b));
-    EXPECT_TRUE(Slice(bytes, "CaptionFontName").startsWith(Bytes().str("CaptionFontName").u8(6).str("Arial").b));
+    EXPECT_TRUE(Slice(bytes, "CaptionFontStyle")
+                    .startsWith(Bytes().str("CaptionFontStyle").u8(0x0B).str("fsBold").u8(0).b));
+    EXPECT_TRUE(
+        Slice(bytes, "CaptionFontName").startsWith(Bytes().str("CaptionFontName").u8(6).str("Arial").b));
     // Empty texts are not written at all.
     EXPECT_TRUE(Slice(bytes, "WatermarkFile").isEmpty());
     EXPECT_TRUE(Slice(bytes, "lastSaveAsPath").isEmpty());
@@ -93,7 +96,8 @@ TEST(PropertyStream, WriterValueEncodings) {
         {"set order", PropKind::FontStyles, fsStrikeOut | fsItalic,
          Bytes().u8(0x0B).str("fsItalic").str("fsStrikeOut").u8(0).b},
         {"ascii path", PropKind::String, QStringLiteral("/home/a"), Bytes().u8(6).str("/home/a").b},
-        {"long ascii", PropKind::String, QString(300, 'x'), Bytes().u8(0x0C).le32(300).raw(QByteArray(300, 'x')).b},
+        {"long ascii", PropKind::String, QString(300, 'x'),
+         Bytes().u8(0x0C).le32(300).raw(QByteArray(300, 'x')).b},
         {"chinese only", PropKind::String, QStringLiteral("截图"),
          Bytes().u8(0x12).le32(2).raw(QByteArrayView("\x2A\x62\xFE\x56", 4)).b},
         {"mixed", PropKind::String, QStringLiteral("C:/截图"),
@@ -105,7 +109,13 @@ TEST(PropertyStream, WriterValueEncodings) {
         const PropValue values[] = {c.value};
         const QByteArray bytes = WritePropertyStream("TX", spec, values);
         const QByteArray expected =
-            Bytes().raw("TPF0").str("TX").u8(0).raw(c.payload.isEmpty() ? QByteArray() : Bytes().str("K").raw(c.payload).b).end().b;
+            Bytes()
+                .raw("TPF0")
+                .str("TX")
+                .u8(0)
+                .raw(c.payload.isEmpty() ? QByteArray() : Bytes().str("K").raw(c.payload).b)
+                .end()
+                .b;
         EXPECT_EQ(bytes.toHex(' '), expected.toHex(' ')) << c.what;
     }
 }
@@ -121,10 +131,12 @@ TEST(PropertyStream, ReaderAcceptsWhatTheRulesAllow) {
         {"any order, subset",
          Bytes().header("TY").str("Name").u8(6).str("n").str("Count").u8(2).u8(5).end().b,
          {{3, QStringLiteral("n")}, {0, 5}}},
-        {"named component", Bytes().raw("TPF0").str("TY").str("Obj_1").str("Count").u8(3).raw("\x01\x01").end().b,
+        {"named component",
+         Bytes().raw("TPF0").str("TY").str("Obj_1").str("Count").u8(3).raw("\x01\x01").end().b,
          {{0, 0x0101}}},
         {"key name any case", Bytes().header("TY").str("count").u8(4).le32(70000).end().b, {{0, 70000}}},
-        {"boolean identifiers", Bytes().header("TY").str("Flag").u8(7).str("True").str("Flag").u8(7).str("False").end().b,
+        {"boolean identifiers",
+         Bytes().header("TY").str("Flag").u8(7).str("True").str("Flag").u8(7).str("False").end().b,
          {{1, true}, {1, false}}},
         {"colour as name or integer",
          Bytes().header("TY").str("Tint").u8(7).str("clWhite").str("Tint").u8(2).u8(0xFF).end().b,
@@ -132,15 +144,38 @@ TEST(PropertyStream, ReaderAcceptsWhatTheRulesAllow) {
         {"texts of every tag",
          Bytes()
              .header("TY")
-             .str("Name").u8(0x0C).le32(2).raw("ab")
-             .str("Name").u8(0x12).le32(1).raw(QByteArrayView("\x2A\x62", 2))
-             .str("Name").u8(0x14).le32(3).raw("\xE5\x9B\xBE")
-             .str("Name").u8(6).str(gbk)
+             .str("Name")
+             .u8(0x0C)
+             .le32(2)
+             .raw("ab")
+             .str("Name")
+             .u8(0x12)
+             .le32(1)
+             .raw(QByteArrayView("\x2A\x62", 2))
+             .str("Name")
+             .u8(0x14)
+             .le32(3)
+             .raw("\xE5\x9B\xBE")
+             .str("Name")
+             .u8(6)
+             .str(gbk)
              .end()
              .b,
-         {{3, QStringLiteral("ab")}, {3, QStringLiteral("截")}, {3, QStringLiteral("图")}, {3, QStringLiteral("截图")}}},
+         {{3, QStringLiteral("ab")},
+          {3, QStringLiteral("截")},
+          {3, QStringLiteral("图")},
+          {3, QStringLiteral("截图")}}},
         {"unknown set members skipped",
-         Bytes().header("TY").str("Style").u8(0x0B).str("fsBold").str("fsShiny").str("fsUnderline").u8(0).end().b,
+         Bytes()
+             .header("TY")
+             .str("Style")
+             .u8(0x0B)
+             .str("fsBold")
+             .str("fsShiny")
+             .str("fsUnderline")
+             .u8(0)
+             .end()
+             .b,
          {{4, fsBold | fsUnderline}}},
         {"filer flags prefix", Bytes().raw("TPF0").u8(0xF1).str("TY").u8(0).end().b, {}},
     };

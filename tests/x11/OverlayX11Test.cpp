@@ -16,11 +16,11 @@ using platform::Platform;
 namespace {
 
 class TestOverlay : public TFrozenScreenForm {
-public:
+  public:
     int moves = 0, presses = 0, leftReleases = 0, activations = 0;
     bool resultOnLeftRelease = false;
 
-protected:
+  protected:
     void OverlayMouseMove(QPoint) override { ++moves; }
     void OverlayMousePress(QMouseEvent*) override { ++presses; }
     void OverlayLeftRelease(QMouseEvent*) override {

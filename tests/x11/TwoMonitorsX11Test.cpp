@@ -35,7 +35,7 @@ const QRect kFirst(0, 0, 1920, 1080);
 const QRect kSecond(1920, 0, 1080, 1200);
 
 class PatternWindow : public QWidget {
-public:
+  public:
     explicit PatternWindow(QRect r)
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint) {
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -46,15 +46,15 @@ public:
                 image_.setPixel(x, y, FixturePattern(r.x() + x, r.y() + y));
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
 
-private:
+  private:
     QImage image_;
 };
 
 class TwoMonitors : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         first_ = new PatternWindow(kFirst);
         second_ = new PatternWindow(kSecond);

@@ -28,7 +28,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
 
 // The fixture program; each argument opens one window (see FixtureWindows.cpp).
 class FixtureApp {
-public:
+  public:
     struct Ids {
         std::uint64_t window = 0;
         std::uint64_t child = 0;
@@ -61,7 +61,7 @@ public:
     bool Ready() const { return ready_; }
     Ids operator[](int index) const { return ids_.value(index); }
 
-private:
+  private:
     QProcess proc_;
     bool ready_ = false;
     QMap<int, Ids> ids_;

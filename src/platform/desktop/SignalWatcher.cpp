@@ -14,8 +14,8 @@ int g_pipe[2] = {-1, -1};
 void OnSignal(int sig) {
     const int saved = errno;
     const unsigned char b = static_cast<unsigned char>(sig);
-    if (g_pipe[1] >= 0)
-        [[maybe_unused]] auto n = ::write(g_pipe[1], &b, 1);
+    if (g_pipe[1] >= 0) [[maybe_unused]]
+        auto n = ::write(g_pipe[1], &b, 1);
     errno = saved;
 }
 } // namespace

@@ -9,15 +9,15 @@ namespace zc {
 
 class SignalWatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SignalWatcher(QObject* parent = nullptr);
     ~SignalWatcher() override;
     bool Install();
 
-signals:
+  signals:
     void endSession(int signalNumber);
 
-private:
+  private:
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -15,7 +15,7 @@
 namespace zc {
 namespace {
 
-constexpr int kMaxMessage = 8;        // "Show Me" + NUL
+constexpr int kMaxMessage = 8;         // "Show Me" + NUL
 constexpr int kClientTimeoutMs = 2000; // a silent or partial client is dropped after this
 
 bool IsPrivateDir(const QString& path) {

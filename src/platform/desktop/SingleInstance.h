@@ -14,7 +14,7 @@ namespace zc {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // The runtime folder: $XDG_RUNTIME_DIR when usable, else a private folder under /tmp.
     static QString RuntimeFolder();
     static QString SocketPath();
@@ -34,10 +34,10 @@ public:
     // The exact message that counts; anything else is dropped.
     static QByteArray ShowMeMessage() { return QByteArray("Show Me", 8); }
 
-signals:
+  signals:
     void messageReceived(const QByteArray& text);
 
-private:
+  private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
     QLocalServer* server_ = nullptr;

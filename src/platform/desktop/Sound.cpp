@@ -14,13 +14,15 @@
 #include <cmath>
 #include <numbers>
 
-inline void InitZcSoundResources() { Q_INIT_RESOURCE(resources); }
+inline void InitZcSoundResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace zc::platform {
 namespace {
 
 class QtSoundDevice final : public ISoundDevice {
-public:
+  public:
     int OutputDeviceCount() override {
         if (count_ < 0)
             count_ = int(QMediaDevices::audioOutputs().size());
@@ -68,13 +70,15 @@ public:
         click_->play();
     }
 
-private:
+  private:
     int count_ = -1;
     std::unique_ptr<QSoundEffect> click_;
 };
 
 } // namespace
 
-std::unique_ptr<ISoundDevice> CreateSoundDevice() { return std::make_unique<QtSoundDevice>(); }
+std::unique_ptr<ISoundDevice> CreateSoundDevice() {
+    return std::make_unique<QtSoundDevice>();
+}
 
 } // namespace zc::platform

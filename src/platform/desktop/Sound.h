@@ -6,7 +6,7 @@
 namespace zc::platform {
 
 class ISoundDevice {
-public:
+  public:
     virtual ~ISoundDevice() = default;
     // How many audio outputs the system has (0: stay silent).
     virtual int OutputDeviceCount() = 0;

@@ -18,7 +18,9 @@ HotkeyResult FakeHotkeyService::Register(int id, int modifiers, int key) {
     return HotkeyResult::Registered;
 }
 
-void FakeHotkeyService::Unregister(int id) { registered.remove(id); }
+void FakeHotkeyService::Unregister(int id) {
+    registered.remove(id);
+}
 
 bool FakeHotkeyService::Press(int modifiers, int key) {
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {

@@ -10,7 +10,7 @@ namespace zc::platform {
 
 class FakeHotkeyService final : public IHotkeyService {
     Q_OBJECT
-public:
+  public:
     using IHotkeyService::IHotkeyService;
     // Codes without a key symbol are NoKey, as on a real keyboard without that key.
     HotkeyResult Register(int id, int modifiers, int key) override;

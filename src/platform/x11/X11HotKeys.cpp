@@ -91,7 +91,8 @@ X11HotkeyService::~X11HotkeyService() {
 }
 
 void X11HotkeyService::Ungrab(const Grab& grab) {
-    const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, d->numLock, std::uint16_t(XCB_MOD_MASK_LOCK | d->numLock)};
+    const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, d->numLock,
+                                   std::uint16_t(XCB_MOD_MASK_LOCK | d->numLock)};
     for (std::uint8_t code : grab.codes)
         for (std::uint16_t lock : locks)
             xcb_ungrab_key(d->conn, code, d->root, std::uint16_t(grab.xmods | lock));
@@ -126,8 +127,8 @@ HotkeyResult X11HotkeyService::Register(int id, int modifiers, int key) {
     std::vector<xcb_void_cookie_t> cookies;
     for (std::uint8_t code : grab.codes)
         for (std::uint16_t lock : locks)
-            cookies.push_back(xcb_grab_key_checked(d->conn, 1, d->root, std::uint16_t(grab.xmods | lock), code,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            cookies.push_back(xcb_grab_key_checked(d->conn, 1, d->root, std::uint16_t(grab.xmods | lock),
+                                                   code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool ok = true;
     for (auto cookie : cookies) {
         if (xcb_generic_error_t* err = xcb_request_check(d->conn, cookie)) {

@@ -15,7 +15,7 @@ namespace zc::platform {
 // Lock and NumLock; presses are matched by key code and modifier state.
 class X11HotkeyService final : public IHotkeyService, public QAbstractNativeEventFilter {
     Q_OBJECT
-public:
+  public:
     // Null when Qt does not run on xcb.
     static std::unique_ptr<X11HotkeyService> Create(QObject* parent);
     ~X11HotkeyService() override;
@@ -24,7 +24,7 @@ public:
     void Unregister(int id) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-private:
+  private:
     struct Impl;
     struct Grab {
         int modifiers = 0;

@@ -1,7 +1,7 @@
 // Synthetic input (XTest), pointer confinement and the server's clock.
 #include "platform/x11/X11Impl.h"
-#include "util/Guarded.h"
 #include "platform/x11/X11Platform.h"
+#include "util/Guarded.h"
 
 #include <xcb/xtest.h>
 

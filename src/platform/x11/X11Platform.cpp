@@ -1,7 +1,7 @@
 #include "platform/x11/X11Platform.h"
-#include "util/Guarded.h"
 #include "platform/x11/X11Impl.h"
 #include "platform/x11/X11ShmImages.h"
+#include "util/Guarded.h"
 
 #include <QGuiApplication>
 #include <QThread>

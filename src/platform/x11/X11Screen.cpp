@@ -1,8 +1,8 @@
 // Screen copies, monitors and the pointer image.
 #include "platform/x11/X11Impl.h"
-#include "util/Guarded.h"
 #include "platform/x11/X11Platform.h"
 #include "platform/x11/X11ShmImages.h"
+#include "util/Guarded.h"
 
 #include <QGuiApplication>
 #include <QScreen>

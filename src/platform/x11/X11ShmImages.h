@@ -26,7 +26,7 @@ namespace zc::platform {
 void TouchPages(void* addr, std::size_t bytes);
 
 class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
-public:
+  public:
     // Null when the server lacks Render or shared-memory pixmaps.
     static std::shared_ptr<ShmImagePool> Create(xcb_connection_t* conn, xcb_window_t root,
                                                 xcb_visualid_t rootVisual);
@@ -44,7 +44,7 @@ public:
     // The connection is closing: free what the server holds; later releases only unmap.
     void Disconnect();
 
-private:
+  private:
     struct Buffer {
         std::uint32_t seg = 0;
         xcb_pixmap_t pixmap = 0;

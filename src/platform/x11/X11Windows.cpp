@@ -1,7 +1,7 @@
 // Window queries: window at a point, rectangles, shapes, states, the active window.
 #include "platform/x11/X11Impl.h"
-#include "util/Guarded.h"
 #include "platform/x11/X11Platform.h"
+#include "util/Guarded.h"
 
 #include <QRegion>
 
