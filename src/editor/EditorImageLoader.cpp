@@ -2,7 +2,15 @@
 
 #include "imaging/ImageProc.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <new>
+
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcOpen, "zc.open", QtWarningMsg)
 
 namespace zc {
 
@@ -18,15 +26,46 @@ bool EditorCanHold(QSize size, QString* error) {
     return true;
 }
 
+namespace {
+
+// What the user is told about a file the readers refused; the readers' own (technical,
+// English) reason goes to the log.
+QString OpenFailureText(const QString& path, bool fromMemory, const QString& why) {
+    qCWarning(lcOpen, "cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(why));
+    if (!fromMemory) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return QStringLiteral("找不到文件“%1”。").arg(info.fileName());
+        QFile file(path);
+        if (info.isDir() || !file.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法读取文件“%1”，它可能没有读取权限或正被其他程序使用。")
+                .arg(info.fileName());
+    }
+    static const QRegularExpression tooLarge(QStringLiteral("too large|too wide|exceeds the limit"));
+    if (tooLarge.match(why).hasMatch())
+        return QStringLiteral("图象太大，无法打开。");
+    return QString::fromUtf8(codecs::kUnknownFormatText);
+}
+
+} // namespace
+
 QImage LoadImageForEditor(const QString& path, QString* error, const QByteArray* data,
                           codecs::ImageParams* params) {
     codecs::ImageParams local;
     codecs::ImageParams* p = params ? params : &local;
     QString why;
-    QImage image = data ? codecs::ReadImage(*data, p, &why) : codecs::ReadImage(path, p, &why);
-    if (image.isNull()) {
+    QImage image;
+    try {
+        image = data ? codecs::ReadImage(*data, p, &why) : codecs::ReadImage(path, p, &why);
+    } catch (const std::bad_alloc&) {
         if (error)
-            *error = why.isEmpty() ? QString::fromUtf8(codecs::kUnknownFormatText) : why;
+            *error = QStringLiteral("内存不足，无法打开这个图象。");
+        return {};
+    }
+    if (image.isNull()) {
+        const QString text = OpenFailureText(path, data != nullptr, why);
+        if (error)
+            *error = text;
         return {};
     }
     if (!EditorCanHold(image.size(), error))

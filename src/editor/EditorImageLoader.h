@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QString>
+
+// The readers' technical reasons for files that could not be opened.
+Q_DECLARE_LOGGING_CATEGORY(lcOpen)
 
 namespace zc {
 
@@ -14,7 +18,8 @@ inline constexpr qint64 kMaxEditorImageBytes = qint64(1) << 31; // 2 GiB of 32-b
 
 // Reads an image, the format detected from the content. `data` non-null: read from those
 // bytes (a dropped file held in memory) instead of the file. Returns a null image and a
-// message in `error` when the file cannot be read or the image is too large to edit.
+// message for the user in `error` (Chinese: the file is missing or unreadable, the format
+// unknown or damaged, the image too large, memory short) when it cannot be edited.
 // `params`, when given, receives what the reader found (the file type among them).
 QImage LoadImageForEditor(const QString& path, QString* error, const QByteArray* data = nullptr,
                           codecs::ImageParams* params = nullptr);

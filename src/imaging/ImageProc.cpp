@@ -193,8 +193,10 @@ bool ImageProc::RotateQuarter(int quarters) {
     // QTransform's positive angle turns clockwise on screen; ours is counter-clockwise.
     QImage out = image_->transformed(QTransform().rotate(-90.0 * q));
     RequireAllocated(out);
-    out.setDotsPerMeterX(image_->dotsPerMeterX());
-    out.setDotsPerMeterY(image_->dotsPerMeterY());
+    // A quarter turn swaps the sides, and with them the two resolutions.
+    const bool swap = q % 2 == 1;
+    out.setDotsPerMeterX(swap ? image_->dotsPerMeterY() : image_->dotsPerMeterX());
+    out.setDotsPerMeterY(swap ? image_->dotsPerMeterX() : image_->dotsPerMeterY());
     if (AutoUndo)
         SaveUndo();
     *image_ = std::move(out);

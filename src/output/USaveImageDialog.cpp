@@ -26,8 +26,42 @@ QStringList QtNameFilters(const QString& filter) {
     return out;
 }
 
+namespace {
+
+// A name the writers do not know gets the chosen filter's extension before the dialog
+// accepts it, so the dialog's own overwrite question is asked about the name that will be
+// written ("x.foo" becomes "x.foo.png" here, not after the dialog has closed).
+class SaveImageFileDialog : public QFileDialog {
+  public:
+    SaveImageFileDialog(QWidget* parent, const QString& title, const QString& filter)
+        : QFileDialog(parent, title), filter_(filter) {}
+
+    void accept() override {
+        Guarded([&] {
+            const QStringList files = selectedFiles();
+            if (files.isEmpty() || QFileInfo(files.first()).isDir())
+                return;
+            const QString path = files.first();
+            if (QFileInfo(path).fileName().isEmpty() ||
+                codecs::WriteTypeForExtension(path) != codecs::FileType::Unknown)
+                return;
+            const int index = int(nameFilters().indexOf(selectedNameFilter())) + 1;
+            const QString ext = FilterEntryExtensions(filter_, index).value(0);
+            if (!ext.isEmpty())
+                selectFile(path + ext);
+        });
+        QFileDialog::accept();
+    }
+
+  private:
+    QString filter_;
+};
+
+} // namespace
+
 bool ShowSaveImageDialog(QWidget* parent, SaveDialogRequest& r) {
-    QFileDialog dialog(parent, r.Title);
+    SaveImageFileDialog dialog(parent, r.Title, r.Filter);
+    dialog.setObjectName(QStringLiteral("SaveImageDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

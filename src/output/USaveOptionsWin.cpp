@@ -27,6 +27,12 @@ TSaveOptionsWin::TSaveOptionsWin(QWidget* parent, FileType type, const codecs::I
         JpegQuality->setObjectName("JpegQuality");
         JpegQuality->setRange(1, 100);
         JpegQuality->setValue(std::clamp(params.jpegQuality, 1, 100));
+        if (type == FileType::Pdf) {
+            // PDF pages always carry their picture at quality 90: show that, not a choice.
+            JpegQuality->setValue(90);
+            JpegQuality->setEnabled(false);
+            JpegQuality->setToolTip(QStringLiteral("PDF 页面中的图象总是以品质 90 保存。"));
+        }
         form->addRow(QStringLiteral("品质 :"), JpegQuality);
     } else if (type == FileType::Gif) {
         GifColors = new QComboBox(this);

@@ -1,6 +1,7 @@
 #include "editor/EditorImageLoader.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -59,16 +60,19 @@ TEST(EditorImageLoader, ReadsByContentFromFileOrMemory) {
     EXPECT_EQ(img.format(), QImage::Format_RGB32);
 }
 
-TEST(EditorImageLoader, FailuresGiveAMessage) {
+TEST(EditorImageLoader, FailuresTellTheUserInChinese) {
     QTemporaryDir dir;
+    const QString unknown = QStringLiteral("无法识别的格式!");
+    const QString tooLarge = QStringLiteral("图象太大，无法打开。");
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString text;
     } cases[] = {
-        {"empty.png", {}},
-        {"text.png", "not an image at all"},
-        {"truncated.png", Png(QImage(50, 50, QImage::Format_RGB32)).left(60)},
-        {"huge.bmp", BmpHeader(30000, 30000)},
+        {"empty.png", {}, unknown},
+        {"text.png", "not an image at all", unknown},
+        {"truncated.png", Png(QImage(50, 50, QImage::Format_RGB32)).left(60), unknown},
+        {"huge.bmp", BmpHeader(30000, 30000), tooLarge},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
@@ -78,11 +82,18 @@ TEST(EditorImageLoader, FailuresGiveAMessage) {
         f.close();
         QString error;
         EXPECT_TRUE(LoadImageForEditor(path, &error).isNull()) << c.name;
-        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(error, c.text) << c.name;
+        // The same bytes held in memory (a dropped file) say the same.
+        error.clear();
+        EXPECT_TRUE(LoadImageForEditor(path, &error, &c.bytes).isNull()) << c.name;
+        EXPECT_EQ(error, c.text) << c.name << " from memory";
     }
     QString error;
     EXPECT_TRUE(LoadImageForEditor(dir.filePath("missing.png"), &error).isNull());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("找不到文件“missing.png”。"));
+    QDir().mkpath(dir.filePath("folder.png"));
+    EXPECT_TRUE(LoadImageForEditor(dir.filePath("folder.png"), &error).isNull());
+    EXPECT_EQ(error, QStringLiteral("无法读取文件“folder.png”，它可能没有读取权限或正被其他程序使用。"));
     EXPECT_FALSE(EditorCanHold(QSize(30000, 30000), &error));
     EXPECT_TRUE(error.contains("30000"));
     EXPECT_TRUE(EditorCanHold(QSize(1, 1), nullptr));

@@ -232,6 +232,20 @@ TEST(Selection, DegenerateShapesSelectNothing) {
     EXPECT_EQ(p.UndoCount(), 0);
 }
 
+TEST(Operations, QuarterTurnsSwapTheResolutions) {
+    QImage img = Numbered(4, 2);
+    img.setDotsPerMeterX(3780);  // 96 dpi across
+    img.setDotsPerMeterY(11811); // 300 dpi down
+    SelectionArea sel;
+    ImageProc p(&img, &sel);
+    const struct { int quarters, x, y; } turns[] = {{1, 11811, 3780}, {-1, 3780, 11811}, {2, 3780, 11811}};
+    for (const auto& t : turns) {
+        ASSERT_TRUE(p.RotateQuarter(t.quarters));
+        EXPECT_EQ(img.dotsPerMeterX(), t.x) << t.quarters;
+        EXPECT_EQ(img.dotsPerMeterY(), t.y) << t.quarters;
+    }
+}
+
 TEST(Operations, OnePixelAndEmptyImages) {
     Doc one(Numbered(1, 1));
     one.sel.SetRectangle(QRect(0, 0, 1, 1));

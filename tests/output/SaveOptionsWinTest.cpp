@@ -2,8 +2,16 @@
 #include "output/USaveImageDialog.h"
 #include "output/USaveOptionsWin.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +32,59 @@ TEST(SaveDialog, QtFiltersKeepTheNamesAndSplitThePatterns) {
                        "*.j2k *.tga *.ppm *.wmf)"));
 }
 
+// Answers the save dialog the way a user would: the name typed, the filter chosen, OK; then
+// records (and declines) any question the dialog asks before it closes.
+struct SaveDialogDriver {
+    QString typed;
+    QString filter;
+    QStringList questions;
+
+    void Start() {
+        QTimer::singleShot(0, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                Start();
+                return;
+            }
+            dialog->selectNameFilter(filter);
+            emit dialog->filterSelected(filter);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+            QTimer::singleShot(0, [this, dialog] { Decline(dialog); });
+            QMetaObject::invokeMethod(dialog, "accept"); // as the OK button does
+        });
+    }
+    void Decline(QFileDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions << box->text();
+            box->button(QMessageBox::No)->click();
+        }
+        // Whatever was asked, the dialog ends with Cancel so nothing is written.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    }
+};
+
+TEST(SaveDialog, TheOverwriteQuestionCoversTheNameThatWillBeWritten) {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("x.foo.png"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    SaveDialogRequest r;
+    r.Title = QStringLiteral("另存为");
+    r.Filter = codecs::SaveDialogFilter();
+    r.FileName = dir.filePath("proposal.bmp");
+    SaveDialogDriver driver{"x.foo", QtNameFilters(r.Filter).value(6), {}}; // PNG
+    ASSERT_TRUE(driver.filter.startsWith("PNG"));
+    driver.Start();
+    EXPECT_FALSE(ShowSaveImageDialog(nullptr, r));
+    ASSERT_EQ(driver.questions.size(), 1) << "asked about x.foo.png before replacing it";
+    EXPECT_TRUE(driver.questions.first().contains("x.foo.png"));
+    QFile kept(dir.filePath("x.foo.png"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+}
+
 TEST(SaveOptionsWin, ControlsPerFormatGiveTheParameters) {
     codecs::ImageParams in;
     in.jpegQuality = 80;
@@ -36,6 +97,13 @@ TEST(SaveOptionsWin, ControlsPerFormatGiveTheParameters) {
         w.JpegQuality->setValue(15);
         EXPECT_EQ(w.Params().jpegQuality, 15);
         EXPECT_EQ(w.GifColors, nullptr);
+    }
+    {
+        // PDF pages are written at quality 90 whatever is asked: the control says so.
+        TSaveOptionsWin w(nullptr, FileType::Pdf, in, {});
+        ASSERT_NE(w.JpegQuality, nullptr);
+        EXPECT_FALSE(w.JpegQuality->isEnabled());
+        EXPECT_EQ(w.JpegQuality->value(), 90);
     }
     {
         TSaveOptionsWin w(nullptr, FileType::Gif, in, {});
