@@ -2,13 +2,16 @@
 // content), applies one named image operation and writes the result through our writers
 // (format from OUT's extension; QUALITY is the JPEG quality, 90 by default), so
 // whole-process timings can be set beside `vips`, `cjpeg` and ImageMagick.
+// OP may carry arguments after colons ("blur:3", "edge-effects:3:3:mark.png").
 // `zc-imgop --list` prints the operations. With ZC_IMGOP_TIMES=1 the time spent reading,
 // in the operation and writing goes to stderr.
 #include "codecs/ImageCodecs.h"
+#include "effects/UEdgeEffects.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <cstdio>
@@ -19,19 +22,47 @@
 
 namespace {
 
-using Op = std::function<QImage(const QImage&)>;
+// An operation gets the arguments written after its name ("blur:3" → {"3"}).
+using Op = std::function<QImage(const QImage&, const QStringList&)>;
 
 const std::map<std::string, Op>& Operations() {
     static const std::map<std::string, Op> ops = {
-        {"copy", [](const QImage& i) { return i; }},
-        {"flip-h", [](const QImage& i) { return i.mirrored(true, false); }},
-        {"flip-v", [](const QImage& i) { return i.mirrored(false, true); }},
-        {"rotate90", [](const QImage& i) { return i.transformed(QTransform().rotate(90)); }},
-        {"rotate270", [](const QImage& i) { return i.transformed(QTransform().rotate(270)); }},
+        {"copy", [](const QImage& i, const QStringList&) { return i; }},
+        {"flip-h", [](const QImage& i, const QStringList&) { return i.mirrored(true, false); }},
+        {"flip-v", [](const QImage& i, const QStringList&) { return i.mirrored(false, true); }},
+        {"rotate90",
+         [](const QImage& i, const QStringList&) { return i.transformed(QTransform().rotate(90)); }},
+        {"rotate270",
+         [](const QImage& i, const QStringList&) { return i.transformed(QTransform().rotate(270)); }},
         {"negative",
-         [](const QImage& i) {
+         [](const QImage& i, const QStringList&) {
              QImage r = i.convertToFormat(QImage::Format_RGB32);
              r.invertPixels();
+             return r;
+         }},
+        // blur:SIGMA — the drop shadow's Gaussian on every channel.
+        {"blur",
+         [](const QImage& i, const QStringList& args) {
+             QImage r = i.convertToFormat(QImage::Format_ARGB32);
+             zc::GaussianBlur(r, args.value(0, QStringLiteral("3")).toDouble(), false);
+             return r;
+         }},
+        // edge-effects:SIZE:BLUR[:WATERMARK.png] — a drop shadow of that size and blur at the
+        // default darkness, no tear; a watermark at the bottom right when given.
+        {"edge-effects",
+         [](const QImage& i, const QStringList& args) {
+             zc::EdgeEffectsArgs a;
+             a.ShadowSize = args.value(0, QStringLiteral("3")).toInt();
+             a.ShadowBlur = args.value(1, QStringLiteral("3")).toInt();
+             a.ShadowDark = 7;
+             a.FreshSeed = false;
+             if (args.size() > 2) {
+                 a.WatermarkFile = args[2];
+                 a.WatermarkPos = 6;
+                 a.WatermarkTrans = 8;
+             }
+             QImage r = i;
+             zc::DrawEdgeEffects(r, a);
              return r;
          }},
     };
@@ -50,7 +81,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zc-imgop IN OP OUT [QUALITY]   (zc-imgop --list)\n");
         return 2;
     }
-    const auto it = Operations().find(argv[2]);
+    const QStringList opArgs = QString::fromLocal8Bit(argv[2]).split(QLatin1Char(':'));
+    const auto it = Operations().find(opArgs.first().toStdString());
     if (it == Operations().end()) {
         std::fprintf(stderr, "zc-imgop: unknown operation '%s'\n", argv[2]);
         return 2;
@@ -75,7 +107,7 @@ int main(int argc, char** argv) {
     params.samplesPerPixel = 3; // true colour wherever the writer offers a choice
     params.bitsPerSample = 8;
     const qint64 read = clock.nsecsElapsed();
-    const QImage out = it->second(in);
+    const QImage out = it->second(in, opArgs.mid(1));
     const qint64 op = clock.nsecsElapsed();
     if (!codecs::WriteImage(out, outPath, type, params, &error)) {
         std::fprintf(stderr, "zc-imgop: cannot write '%s': %s\n", argv[3], qPrintable(error));

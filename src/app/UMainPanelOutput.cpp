@@ -7,6 +7,7 @@
 #include "editor/EditorContext.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
+#include "effects/UEdgeEffects.h"
 #include "output/DeliverCapture.h"
 #include "output/PrintWindowHandoff.h"
 #include "output/USaveImageDialog.h"
@@ -186,8 +187,16 @@ void TMainPanel::AskCaptionText(bool /*appWindow*/, bool /*force*/) {
     CaptionText.clear();
 }
 
-void TMainPanel::ApplyEdgeEffects(QImage& /*bitmap*/, bool /*force*/) {
-    // Stub: drop shadow, torn edge and watermark come with the effects work.
+void TMainPanel::ApplyEdgeEffects(QImage& bitmap, bool force) {
+    Guarded([&] {
+        if (!EdgeEffectsWanted(*Settings, force))
+            return;
+        // CaptureBackColor is kept as stored colours are: 0x00BBGGRR.
+        const QRgb key =
+            qRgb(CaptureBackColor & 0xff, (CaptureBackColor >> 8) & 0xff, (CaptureBackColor >> 16) & 0xff);
+        DrawEdgeEffects(bitmap, EdgeEffectsFromSettings(
+                                    *Settings, key, [](const QString& f) { return QFileInfo(f).isFile(); }));
+    });
 }
 
 void TMainPanel::ApplyCaption(QImage& /*bitmap*/, bool /*force*/) {
