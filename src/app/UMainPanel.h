@@ -68,6 +68,9 @@ struct PanelEnvironment {
     std::function<void(const QImage&)> Print;
     std::function<void(QWidget* parent, const QString& text)> ShowError;
     std::function<void(const QString& folder)> OpenFolder;
+    // The caption prompt: the caption as typed (lines ended by CR LF, "~" for a confirmed
+    // empty text), or an empty string when it was cancelled (the prompt form by default).
+    std::function<QString(QWidget* parent, bool appWindow)> CaptionPrompt;
 };
 
 PanelEnvironment DefaultPanelEnvironment();

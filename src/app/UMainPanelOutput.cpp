@@ -7,12 +7,15 @@
 #include "editor/EditorContext.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
+#include "effects/UCaptionBar.h"
 #include "effects/UEdgeEffects.h"
+#include "effects/UMultilineInput.h"
 #include "output/DeliverCapture.h"
 #include "output/PrintWindowHandoff.h"
 #include "output/USaveImageDialog.h"
 #include "platform/desktop/Sound.h"
 #include "util/Guarded.h"
+#include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"
 #include "view/Cursors.h"
 
@@ -182,9 +185,23 @@ void TMainPanel::CaptionMenuClick() {
     // Stub: the caption dialog (settings mode) comes with the effects work.
 }
 
-void TMainPanel::AskCaptionText(bool /*appWindow*/, bool /*force*/) {
-    // Stub: the caption question comes with the caption-bar work; no caption until then.
+void TMainPanel::AskCaptionText(bool appWindow, bool force) {
     CaptionText.clear();
+    if (!Settings->UseCaption && !force)
+        return;
+    Guarded([&] {
+        if (env_.CaptionPrompt) {
+            CaptionText = env_.CaptionPrompt(this, appWindow);
+            return;
+        }
+        TMyMultilineInput prompt(appWindow ? nullptr : QApplication::activeWindow());
+        if (appWindow)
+            prompt.setWindowFlag(Qt::Dialog, true); // a window of its own in the taskbar
+        prompt.setWindowModality(Qt::ApplicationModal);
+        prompt.exec();
+        if (prompt.Accepted)
+            CaptionText = prompt.CaptionValue();
+    });
 }
 
 void TMainPanel::ApplyEdgeEffects(QImage& bitmap, bool force) {
@@ -199,8 +216,24 @@ void TMainPanel::ApplyEdgeEffects(QImage& bitmap, bool force) {
     });
 }
 
-void TMainPanel::ApplyCaption(QImage& /*bitmap*/, bool /*force*/) {
-    // Stub: the caption bar comes with the caption-bar work.
+void TMainPanel::ApplyCaption(QImage& bitmap, bool force) {
+    Guarded([&] {
+        if ((!Settings->UseCaption && !force) || CaptionText.isEmpty())
+            return;
+        if (CaptionText == QLatin1String("~"))
+            CaptionText.clear();
+        // Each line was stored ended by CR LF; the last break closes the text, it adds no line.
+        QString text = CaptionText;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        if (bitmap.format() != QImage::Format_RGB32)
+            bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
+        const TProgramSettings& s = *Settings;
+        const QString info = CaptionInfoLine(s.CaptionComputerName, s.CaptionUsername, s.CaptionDateTime,
+                                             GetComputerNameText(), GetUserNameText(), Now());
+        DrawCaptionBar(bitmap, info, text, CaptionStyleFromSettings(s));
+    });
 }
 
 int TMainPanel::OutputDPI() {

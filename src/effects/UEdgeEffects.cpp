@@ -301,8 +301,10 @@ void GaussianBlur(QImage& argb, double sigma, bool alphaOnly) {
     }
 }
 
-QImage AddSoftShadow(const QImage& argbIn, int radius, int dx, int dy, bool adaptSize, QRgb colour, int intensity) {
-    const QImage argb = argbIn.format() == QImage::Format_ARGB32 ? argbIn : argbIn.convertToFormat(QImage::Format_ARGB32);
+QImage AddSoftShadow(const QImage& argbIn, int radius, int dx, int dy, bool adaptSize, QRgb colour,
+                     int intensity) {
+    const QImage argb =
+        argbIn.format() == QImage::Format_ARGB32 ? argbIn : argbIn.convertToFormat(QImage::Format_ARGB32);
     const int g = adaptSize ? std::max(2 * std::max(std::abs(dx), std::abs(dy)) + int(5 * radius), 1) : 0;
     const int w = argb.width(), h = argb.height(), width = w + g, height = h + g;
     const int left = g / 2, top = g / 2;
@@ -334,8 +336,10 @@ QImage AddSoftShadow(const QImage& argbIn, int radius, int dx, int dy, bool adap
         for (int y = first; y < last; ++y) {
             auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
             const int iy = y - top, sy = y - dy;
-            const auto* in = iy >= 0 && iy < h ? reinterpret_cast<const QRgb*>(argb.constScanLine(iy)) : nullptr;
-            const std::uint8_t* srow = sy >= 0 && sy < height ? plane.data() + size_t(sy) * size_t(width) : nullptr;
+            const auto* in =
+                iy >= 0 && iy < h ? reinterpret_cast<const QRgb*>(argb.constScanLine(iy)) : nullptr;
+            const std::uint8_t* srow =
+                sy >= 0 && sy < height ? plane.data() + size_t(sy) * size_t(width) : nullptr;
             for (int x = 0; x < width; ++x) {
                 const int ix = x - left;
                 QRgb px = in && ix >= 0 && ix < w ? in[ix] : 0;
