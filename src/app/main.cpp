@@ -1,5 +1,6 @@
 // Program entry: one process per user, then the capture panel and its event loop.
 #include "app/CaptureForms.h"
+#include "app/Translations.h"
 #include "app/UMainPanel.h"
 #include "app/ZApplication.h"
 #include "platform/desktop/SignalWatcher.h"
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
 
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     zc::ZApplication app(argc, argv);
+    // The name only: a display name would be appended to every window's title.
     QCoreApplication::setApplicationName(QStringLiteral("Zembrite Capture"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zembrite Capture"));
+    zc::InstallQtChineseTranslations(app);
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     zc::SingleInstance instance;
