@@ -242,8 +242,11 @@ bool WriteImage(const QImage& image, const QString& path, FileType type, const I
     if (!WriteImage(image, &bytes, type, p, error))
         return false;
     // QSaveFile writes beside the target and renames over it only after a complete write.
+    // Small writes sit in its buffer and commit() does not check their flush: a full disk
+    // would rename a cut-short file over the old one, so the flush is checked first.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
         detail::Fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         file.cancelWriting();
         return false;

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
 #include <random>
 
 #include <sys/resource.h>
@@ -215,6 +220,37 @@ TEST(Hostile, TruncatedAndCorruptedFilesNeverCrash) {
             ReadImage(bad);
         }
     }
+}
+
+// A disk that fills up in the middle of a small write: the old file stays as it was and no
+// cut-short copy is renamed over it.
+TEST(CodecWrite, AFullDiskKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.bmp");
+    QImage old(4, 4, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    ASSERT_TRUE(WriteImage(old, path, FileType::Bmp, {}));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    QImage big(60, 60, QImage::Format_RGB32); // about 10 KB as BMP: held in the save buffer
+    big.fill(Qt::blue);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteImage(big, path, FileType::Bmp, {});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bmp"});
 }
 
 } // namespace
