@@ -203,7 +203,9 @@ bool WriteSettingsFile(const TProgramSettings& settings, const QString& dataFold
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = settings.ToStream();
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes sit in the file's buffer until flushed; when the disk fills up during that
+    // flush, commit() would still rename the cut-short copy over the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -15,10 +15,14 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace zc;
 
@@ -76,16 +80,86 @@ TEST(CaptureFlow, FullScreenToTheClipboardRestoresThePanel) {
     EXPECT_EQ(f.clicks, 1); // the capture sound
 }
 
-TEST(CaptureFlow, AHiddenPanelStaysHidden) {
-    PanelFixture f;
-    auto panel = f.Make([](TProgramSettings& s) {
-        s.CaptureDestination = 1;
-        s.AudioNotification = false;
-    });
-    panel->RunFromTray(CaptureCommand::FullScreen);
-    EXPECT_FALSE(panel->isVisible());
-    EXPECT_FALSE(panel->Busy);
-    EXPECT_EQ(f.clicks, 0);
+namespace {
+// The fixture's sound log as readable steps: "sleep 50", "beep 1000".
+std::vector<std::string> Steps(const std::vector<Event>& log) {
+    std::vector<std::string> steps;
+    for (const Event& e : log)
+        steps.push_back((e.kind == 's' ? "sleep " : "beep ") + std::to_string(e.a));
+    return steps;
+}
+} // namespace
+
+// The waits before the grab: hiding the panel takes 50 + 200 ms to leave the screen, and so
+// does a capture while another window of ours is in front; a tray item first lets its menu
+// close for 150 ms; the countdown comes last. The panel ends as it began.
+TEST(CaptureFlow, HideAndWaitBeforeTheGrab) {
+    const struct {
+        const char* what;
+        bool shown;
+        bool fromTray;
+        int delay;
+        std::vector<std::string> waits;
+    } cases[] = {
+        {"panel shown", true, false, 0, {"sleep 50", "sleep 200"}},
+        {"panel shown, from the tray", true, true, 0, {"sleep 150", "sleep 50", "sleep 200"}},
+        {"panel hidden, another window of ours in front", false, false, 0, {"sleep 50", "sleep 200"}},
+        {"panel shown, 1 s delay", true, false, 1, {"sleep 50", "sleep 200", "sleep 1000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelFixture f;
+        auto panel = f.Make([&](TProgramSettings& s) {
+            s.CaptureDestination = ToInt(CaptureDestination::Clipboard);
+            s.AudioNotification = false;
+            s.DelayBeforeCapture = c.delay;
+        });
+        QWidget front;
+        if (c.shown) {
+            panel->ShowAtStart();
+        } else {
+            front.show();
+            front.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+        }
+        f.log.clear();
+        if (c.fromTray)
+            panel->RunFromTray(CaptureCommand::FullScreen);
+        else
+            panel->RunCaptureCommand(CaptureCommand::FullScreen);
+        EXPECT_EQ(Steps(f.log), c.waits);
+        EXPECT_EQ(f.clipboardSets, 1);
+        EXPECT_EQ(panel->isVisible(), c.shown);
+        EXPECT_FALSE(panel->Busy);
+        EXPECT_EQ(f.clicks, 0); // sound switched off
+    }
+}
+
+// With the panel hidden and the program in the background the screen needs only 150 ms,
+// after the tray menu's own 150 ms.
+TEST(CaptureFlow, AHiddenPanelInTheBackgroundWaitsLess) {
+    // Offscreen, the program stays in front once any of its windows has had the focus; ctest
+    // runs each test in a process of its own, where none has.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        GTEST_SKIP() << "a window of this process has had the focus";
+    for (bool fromTray : {true, false}) {
+        SCOPED_TRACE(fromTray ? "from the tray" : "by hot key");
+        PanelFixture f;
+        auto panel = f.Make([](TProgramSettings& s) {
+            s.CaptureDestination = ToInt(CaptureDestination::Clipboard);
+            s.AudioNotification = false;
+        });
+        if (fromTray)
+            panel->RunFromTray(CaptureCommand::FullScreen);
+        else
+            panel->RunCaptureCommand(CaptureCommand::FullScreen);
+        const std::vector<std::string> waits = fromTray ? std::vector<std::string>{"sleep 150", "sleep 150"}
+                                                        : std::vector<std::string>{"sleep 150"};
+        EXPECT_EQ(Steps(f.log), waits);
+        EXPECT_EQ(f.clipboardSets, 1);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(panel->Busy);
+    }
 }
 
 TEST(CaptureFlow, DestinationChoicesAreSaved) {
@@ -194,23 +268,28 @@ TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
 }
 
 TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
-    for (int round = 0; round < 2; ++round) {
-        PanelFixture f; // a fresh settings file each round
-        {
-            auto p = f.Make();
-            p->ShowAtStart();
-            p->BntMinimizeClick();
-            EXPECT_FALSE(p->isVisible());
-            p->CoolTrayIcon1Click();
-            p->BntMinimizeClick();
-        }
-        {
-            TMainPanel p(f.Env()); // the flag was saved at exit
-            p.ShowAtStart();
-            p.BntMinimizeClick();
-        }
-        EXPECT_EQ(f.tips, QStringList{"Zembrite Capture 已最小化。"});
+    PanelFixture f;
+    {
+        auto p = f.Make();
+        p->ShowAtStart();
+        p->BntMinimizeClick();
+        EXPECT_FALSE(p->isVisible());
+        p->CoolTrayIcon1Click();
+        p->BntMinimizeClick();
     }
+    {
+        TMainPanel p(f.Env()); // the flag was saved at exit
+        p.ShowAtStart();
+        p.BntMinimizeClick();
+    }
+    EXPECT_EQ(f.tips, QStringList{"Zembrite Capture 已最小化。"});
+
+    // The memory is the file's, not the process's: another settings file shows it again.
+    PanelFixture g;
+    auto p = g.Make();
+    p->ShowAtStart();
+    p->BntMinimizeClick();
+    EXPECT_EQ(g.tips, QStringList{"Zembrite Capture 已最小化。"});
 }
 
 namespace {

@@ -192,17 +192,39 @@ TEST_F(MainPanelTest, ShowMeRestoresAHiddenPanelOnly) {
     EXPECT_FALSE(panel.isVisible());
 }
 
-TEST_F(MainPanelTest, UnwritableEverywhereStillRuns) {
+TEST_F(MainPanelTest, UnwritableEverywhereStillRunsAndSavesSilently) {
+    // The program "folder" is a plain file, so nothing can be made below it (not even by
+    // root), and the configuration folder does not exist.
+    const QString notAFolder = root.filePath("program-file");
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
+    }
+    const auto entries = [this] {
+        return QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
     PanelEnvironment env = Env();
-    env.ProgramFolder = "/nonexistent/prog/";
-    env.AppDataFolder = "/nonexistent/config";
+    env.ProgramFolder = notAFolder + "/";
+    env.AppDataFolder = root.filePath("nope");
+    QStringList informed;
+    env.Inform = [&](QWidget*, const QString& text) { informed << text; };
     {
         TMainPanel panel(env);
-        EXPECT_EQ(panel.DataFolder, "/nonexistent/prog/");
-        EXPECT_NE(panel.Settings, nullptr);
-        panel.SaveSettings(); // silently fails
+        EXPECT_EQ(panel.DataFolder, notAFolder + "/");
+        ASSERT_NE(panel.Settings, nullptr);
+        EXPECT_EQ(panel.Settings->JPEGQuality, 90); // defaults
+        panel.Settings->AutoSerial = 7;
+        panel.SaveSettings();
+        EXPECT_EQ(panel.Settings->AutoSerial, 7); // the program goes on with what it holds
+        // Destroying the panel saves once more; that fails the same way.
     }
-    SUCCEED();
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(' ').toStdString();
+    EXPECT_EQ(entries(), before);
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not a folder");
 }
 
 TEST(Cursors, IdsAndImages) {

@@ -211,27 +211,20 @@ TEST_F(ScreenGrabTest, WindowShapes) {
     EXPECT_TRUE(gone.Region.isEmpty());
 }
 
-TEST(NullPlatform, EveryCallAnswersItsDefault) {
+TEST(NullPlatform, NoMonitorsMeansNoBitmapFromEitherGrab) {
+    // No application here, so the platform knows no monitor: a grab must not hand back
+    // the bitmap of an earlier capture as if it were a new one.
     platform::NullPlatform pf;
-    QImage img(4, 4, QImage::Format_RGB32);
-    EXPECT_FALSE(pf.CopyScreen(QRect(0, 0, 4, 4), img, QPoint(0, 0)));
-    EXPECT_FALSE(pf.PointerPosition());
-    EXPECT_FALSE(pf.ReadPointer());
-    EXPECT_EQ(pf.WindowAtPoint(QPoint(1, 1)), 0u);
-    EXPECT_FALSE(pf.WindowRect(1));
-    EXPECT_FALSE(pf.WindowShape(1));
-    EXPECT_FALSE(pf.MovePointer(QPoint(1, 1)));
-    EXPECT_FALSE(pf.PressButton(platform::MouseButton::Left, true));
-    EXPECT_FALSE(pf.Wheel(1, Qt::Vertical));
-    EXPECT_FALSE(pf.ConfinePointer(QRect(0, 0, 9, 9)));
-    EXPECT_FALSE(pf.GrabKeyboard(nullptr));
-    EXPECT_FALSE(pf.ForceForegroundWindow(nullptr));
-    EXPECT_EQ(pf.ForegroundWindow(), 0u);
-
-    // The grab routines over it: no monitors known without an application, so no bitmap.
+    ASSERT_TRUE(pf.Monitors().isEmpty());
     TScreenGrab grab(pf);
-    QImage bmp(8, 8, QImage::Format_RGB32);
-    grab.GrabDesktop(bmp, true);
-    EXPECT_TRUE(bmp.isNull());
-    EXPECT_EQ(grab.GetWindowShape(5).Valid, 0);
+    for (bool monitorAtCursor : {false, true}) {
+        QImage bmp(8, 8, QImage::Format_RGB32);
+        bmp.fill(Qt::red);
+        grab.PrepareGrab(monitorAtCursor);
+        if (monitorAtCursor)
+            grab.GrabMonitorAtCursor(bmp, true);
+        else
+            grab.GrabDesktop(bmp, true);
+        EXPECT_TRUE(bmp.isNull()) << (monitorAtCursor ? "monitor at cursor" : "desktop");
+    }
 }

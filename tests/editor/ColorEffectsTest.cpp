@@ -38,8 +38,31 @@ TEST(ColorEffects, GreyAndNegativeFollowTheMask) {
     EXPECT_EQ(img.pixel(1, 0), qRgba(55, 155, 255, 77));
     EXPECT_EQ(img.pixel(2, 0), qRgba(200, 100, 0, 77));
     ApplyGrayScale(img, QImage(), QRect());
-    const int g = (21 * 200 + 71 * 100) / 100;
-    EXPECT_EQ(img.pixel(0, 0), qRgba(g, g, g, 77));
+    // (200, 100, 0): 0.21 × 200 + 0.71 × 100 = 42 + 71 = 113.
+    EXPECT_EQ(img.pixel(0, 0), qRgba(113, 113, 113, 77));
+}
+
+TEST(ColorEffects, GreyLevelsOfKnownColours) {
+    // Weights 21/71/8 per cent, rounded down: worked out by hand for the primaries, so a
+    // swapped weight or a rounding change shows.
+    const struct {
+        QRgb in;
+        int grey;
+    } cases[] = {
+        {qRgb(255, 255, 255), 255}, // the weights add up to 100
+        {qRgb(0, 0, 0), 0},         // black stays black
+        {qRgb(255, 0, 0), 53},      // 5355 / 100
+        {qRgb(0, 255, 0), 181},     // 18105 / 100
+        {qRgb(0, 0, 255), 20},      // 2040 / 100
+        {qRgb(0, 255, 255), 201},   // cyan: 20145 / 100
+        {qRgb(0, 1, 0), 0},         // 0.71 is rounded down, not to the nearest
+    };
+    QImage img(int(std::size(cases)), 1, QImage::Format_RGB32);
+    for (int i = 0; i < img.width(); ++i)
+        img.setPixel(i, 0, cases[i].in);
+    ApplyGrayScale(img, QImage(), QRect());
+    for (int i = 0; i < img.width(); ++i)
+        EXPECT_EQ(img.pixel(i, 0), qRgb(cases[i].grey, cases[i].grey, cases[i].grey)) << i;
 }
 
 TEST(ColorEffects, OutsideTheShapeBecomesTransparent) {

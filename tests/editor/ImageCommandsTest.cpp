@@ -75,9 +75,9 @@ TEST_F(ImageCommandsTest, GreyAndNegativeFollowTheSelectionMask) {
     EXPECT_EQ(view->Bitmap().pixel(0, 0), qRgb(255, 0, 0)) << "corner outside the ellipse";
     view->Deselect();
     frame->MenuGrayClick();
-    const QRgb c = view->Bitmap().pixel(0, 0);
-    EXPECT_EQ(qRed(c), qGreen(c));
-    EXPECT_EQ(qGreen(c), qBlue(c));
+    // The whole image: red 0.21 × 255 → 53, the cyan centre 0.79 × 255 → 201 (rounded down).
+    EXPECT_EQ(view->Bitmap().pixel(0, 0), qRgb(53, 53, 53));
+    EXPECT_EQ(view->Bitmap().pixel(10, 10), qRgb(201, 201, 201));
     EXPECT_EQ(view->Proc().UndoCount(), 2);
 }
 

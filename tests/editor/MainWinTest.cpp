@@ -3,7 +3,10 @@
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -123,9 +126,10 @@ TEST_F(MainWinTest, ClosingStoresThePlace) {
     win->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     win->move(130, 140);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win->pos() == QPoint(130, 140); }, 5000));
     win->showMaximized();
-    QTest::qWait(20);
-    ASSERT_TRUE(win->isMaximized());
+    // The maximised geometry must have arrived: it is what must not be remembered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win->isMaximized() && win->size() != QSize(900, 700); }, 5000));
     EXPECT_TRUE(win->close());
     EXPECT_TRUE(env.settings.Maximized);
     EXPECT_EQ(env.settings.lastX, 130);
@@ -140,7 +144,7 @@ TEST_F(MainWinTest, ClosingStoresThePlace) {
     win->show();
     win->setMinimumSize(10, 10);
     win->resize(100, 500);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win->size() == QSize(100, 500); }, 5000));
     env.settings.lastWidth = 12345;
     EXPECT_TRUE(win->close());
     EXPECT_FALSE(env.settings.Maximized);
@@ -174,15 +178,23 @@ TEST_F(MainWinTest, ActivationWithADialogOpenHandsTheFocusBack) {
     win->show();
     win->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // The editor's own modal dialog (the save dialog, say), active as when it opens.
+    QDialog dialog(win.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
     win->ChildDialogOpen = true;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // A click on the editor makes it active; the dialog must then get the focus back.
+    QObject scope;
+    QList<QWindow*> focus;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &scope, [&](QWindow* w) { focus << w; });
     win->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
-    EXPECT_TRUE(win->SetForegroundTimer->isActive());
-    EXPECT_EQ(win->SetForegroundTimer->interval(), 30);
+    const auto editorThenDialog = [&] {
+        const qsizetype editor = focus.indexOf(win->windowHandle());
+        return editor >= 0 && focus.indexOf(dialog.windowHandle(), editor) > editor;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(editorThenDialog, 5000));
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
 }
 
 TEST_F(MainWinTest, EscapeCloses) {

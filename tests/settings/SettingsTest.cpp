@@ -5,12 +5,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace zc;
@@ -35,22 +40,108 @@ QByteArray FileWith(void (*change)(TProgramSettings&)) {
     return s.ToStream();
 }
 
+// The stored key table, transcribed by hand into a fixture; every row of the code's table
+// must match it in place, name, type and default.
+struct KeyRow {
+    QString name, type, value;
+};
+
+std::vector<KeyRow> TranscribedKeys() {
+    std::vector<KeyRow> rows;
+    QFile f(QStringLiteral(ZC_SETTINGS_KEYS));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList cols = line.split(QRegularExpression("\\s+"));
+        rows.push_back({cols.value(0), cols.value(1), cols.mid(2).join(' ')});
+    }
+    return rows;
+}
+
+// A value as text with its kind, so a Boolean default of 1 does not pass for an integer.
+std::string Show(const PropValue& v) {
+    if (auto i = std::get_if<std::int32_t>(&v))
+        return "int " + std::to_string(*i);
+    if (auto b = std::get_if<bool>(&v))
+        return *b ? "bool true" : "bool false";
+    return "text \"" + std::get<QString>(v).toStdString() + "\"";
+}
+
+std::optional<PropValue> Expected(const KeyRow& row, int screenDpi) {
+    const QString& v = row.value;
+    bool ok = false;
+    if (row.type == "integer") {
+        if (v == "screen")
+            return screenDpi;
+        const int n = v.toInt(&ok);
+        return ok ? std::optional<PropValue>(n) : std::nullopt;
+    }
+    if (row.type == "boolean" && (v == "True" || v == "False"))
+        return v == "True";
+    if (row.type == "colour") {
+        const std::map<QString, std::int32_t> named = {
+            {"clRed", 0x0000FF}, {"clBlue", 0xFF0000}, {"clWhite", 0xFFFFFF}};
+        if (auto it = named.find(v); it != named.end())
+            return it->second;
+        const int n = v.toInt(&ok, 0);
+        return ok ? std::optional<PropValue>(n) : std::nullopt;
+    }
+    if (row.type == "string" && v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+        return v.mid(1, v.size() - 2);
+    if (row.type == "styles" && v.startsWith('[') && v.endsWith(']')) {
+        const std::map<QString, std::int32_t> members = {{"fsBold", fsBold},
+                                                         {"fsItalic", fsItalic},
+                                                         {"fsUnderline", fsUnderline},
+                                                         {"fsStrikeOut", fsStrikeOut}};
+        std::int32_t set = 0;
+        for (const QString& m : v.mid(1, v.size() - 2).split(',', Qt::SkipEmptyParts)) {
+            auto it = members.find(m.trimmed());
+            if (it == members.end())
+                return std::nullopt;
+            set |= it->second;
+        }
+        return set;
+    }
+    return std::nullopt;
+}
+
+const char* KindName(PropKind kind) {
+    switch (kind) {
+    case PropKind::Integer:
+        return "integer";
+    case PropKind::Boolean:
+        return "boolean";
+    case PropKind::Colour:
+        return "colour";
+    case PropKind::String:
+        return "string";
+    case PropKind::FontStyles:
+        return "styles";
+    }
+    return "?";
+}
+
 } // namespace
 
-TEST(Settings, TableHas133KeysInOrder) {
+TEST(Settings, EveryKeyMatchesTheTranscribedTable) {
+    const std::vector<KeyRow> rows = TranscribedKeys();
     const auto table = TProgramSettings::KeyTable();
-    ASSERT_EQ(table.size(), 133u);
-    EXPECT_EQ(table.front().name, "SkinNO");
-    EXPECT_EQ(table[14].name, "lastX");
-    EXPECT_EQ(table[47].name, "Print_Bottem");
-    EXPECT_EQ(table.back().name, "CaptionAlign");
-    TProgramSettings s(144);
-    EXPECT_EQ(s.DPI, 144);
-    EXPECT_EQ(s.HotkeyCtrl1, 4);
-    EXPECT_EQ(s.HotkeyCode6, 44);
-    EXPECT_EQ(s.WatermarkX, -35);
-    EXPECT_EQ(s.CaptionFontColor, 0xFF0000);
-    EXPECT_EQ(s.FilenameTemplate, "$Y-$M-$D_$H$N$S");
+    ASSERT_EQ(rows.size(), 133u) << "the fixture could not be read whole";
+    ASSERT_EQ(table.size(), rows.size());
+    const int screenDpi = 144; // not the constructor's fallback of 96
+    const TProgramSettings s(screenDpi);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const KeyRow& row = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i + 1) + " " + row.name.toStdString());
+        EXPECT_EQ(QString::fromLatin1(table[i].name.data(), qsizetype(table[i].name.size())), row.name);
+        EXPECT_EQ(KindName(table[i].kind), row.type.toStdString());
+        const std::optional<PropValue> expected = Expected(row, screenDpi);
+        ASSERT_TRUE(expected) << "unreadable default " << row.value.toStdString();
+        EXPECT_EQ(Show(s.Value(int(i))), Show(*expected));
+    }
 }
 
 TEST(Settings, RepairTable) {
@@ -212,9 +303,34 @@ TEST(Settings, PortableKeepsBothReadingAndWritingBesideTheProgram) {
 }
 
 TEST(Settings, FailedWriteIsReportedAndLeavesNoFile) {
+    QTemporaryDir dir;
     TProgramSettings s(96);
-    EXPECT_FALSE(WriteSettingsFile(s, "/nonexistent/folder/"));
     EXPECT_FALSE(WriteSettingsFile(s, ""));
+
+    // A folder that does not exist is not created for the file.
+    EXPECT_FALSE(WriteSettingsFile(s, dir.filePath("missing/")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+
+    // The disk fills up while the file is written (a file size limit the process cannot
+    // pass, which binds root too): the old file stays whole and no partial copy is left.
+    TProgramSettings old(96);
+    old.AutoSerial = 1111;
+    ASSERT_TRUE(WriteSettingsFile(old, dir.path()));
+    const QByteArray before = ReadFile(dir.filePath("qvx.db"));
+    s.AutoOutputFolder = QString(2000, 'x');
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteSettingsFile(s, dir.path());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(dir.filePath("qvx.db")), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"qvx.db"});
 }
 
 // A writer process is killed at random moments while it saves again and again; the file

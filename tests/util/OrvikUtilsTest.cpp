@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,13 +71,16 @@ TEST(OrvikUtils, HotkeyCodesAndTexts) {
     EXPECT_TRUE(HotkeyToShortCut(0, 0).isEmpty());
 }
 
-TEST(OrvikUtils, SystemQueries) {
-    EXPECT_EQ(GetWindowsVersionCode(), -1);
-    EXPECT_FALSE(IsOldWindows());
-    EXPECT_FALSE(IsWinXPOrLater());
-    EXPECT_FALSE(IsWinNT6());
-    EXPECT_LE(GetComputerNameText().size(), 15);
+TEST(OrvikUtils, ComputerAndUserNamesComeFromTheSystem) {
+    // The computer and user a caption names: the host name cut to 15 characters, and the
+    // user the program runs as, who owns the files it creates.
+    EXPECT_EQ(GetComputerNameText(), QSysInfo::machineHostName().left(15));
+    QTemporaryDir dir;
+    QFile mine(dir.filePath("mine"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
     EXPECT_FALSE(GetUserNameText().isEmpty());
+    EXPECT_EQ(GetUserNameText(), QFileInfo(mine.fileName()).owner());
 }
 
 TEST(OrvikUtils, MonitorAtPointCountsRightAndBottomEdgesInside) {

@@ -119,7 +119,8 @@ TEST_F(ViewFixture, SelectionDraggedPastTheEdgeScrolls) {
     QTest::mousePress(vp(), Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseMove(vp(), QPoint(200, 200));
     QTest::mouseMove(vp(), QPoint(vp()->width() + 30, 200));
-    QTest::qWait(200);
+    // The view scrolls on its own timer while the pointer stays past the edge.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ViewX() > 0; }, 5000));
     QTest::mouseRelease(vp(), Qt::LeftButton, {}, QPoint(vp()->width() + 30, 200));
     EXPECT_GT(view.ViewX(), 0);
     EXPECT_GT(view.SelectionBox().right(), vp()->width());
