@@ -1,6 +1,9 @@
 #include "app/CaptureForms.h"
 
 #include "capture/OverlayRegistry.h"
+#include "capture/UCaptureFreeHand.h"
+#include "capture/UCaptureRectangle.h"
+#include "capture/UCaptureWindows.h"
 
 namespace zc {
 
@@ -8,6 +11,9 @@ void RegisterCaptureForms() {
     // Each form adds its line here as it is built:
     //   RegisterOverlay(CaptureCommand::Rectangle, [] { return std::make_unique<TRectangleCapture>(); });
     // A command without a form logs that and ends like a cancelled capture.
+    RegisterOverlay(CaptureCommand::Rectangle, [] { return std::make_unique<TRectangleCapture>(); });
+    RegisterOverlay(CaptureCommand::Freehand, [] { return std::make_unique<TCaptureFreeHand>(); });
+    RegisterOverlay(CaptureCommand::WindowObject, [] { return std::make_unique<TCaptureWindows>(); });
 }
 
 } // namespace zc

@@ -2,9 +2,11 @@
 // full-screen capture, and the hand-over of the picture for delivery.
 #include "app/CaptureTiming.h"
 #include "app/UMainPanel.h"
+#include "capture/CaptureServices.h"
 #include "capture/OverlayRegistry.h"
 #include "capture/UFrozenScreenForm.h"
 #include "capture/UScreenGrab.h"
+#include "capture/UWindowHitGrid.h"
 #include "output/DeliverCapture.h"
 #include "platform/PlatformApi.h"
 #include "platform/desktop/Sound.h"
@@ -21,6 +23,30 @@
 #include <cstdio>
 
 namespace zc {
+
+namespace {
+
+// What the capture forms may ask of the panel while they finish.
+TCaptureServices CaptureServicesOf(TMainPanel& panel) {
+    TCaptureServices s;
+    s.Settings = panel.Settings.get();
+    s.AskCaptionText = [&panel](QWidget*) { panel.AskCaptionText(true, false); };
+    s.ApplyEdgeEffects = [&panel](QImage& bitmap) { panel.ApplyEdgeEffects(bitmap, false); };
+    s.ApplyCaption = [&panel](QImage& bitmap) { panel.ApplyCaption(bitmap, false); };
+    s.SetCaptureBackColor = [&panel](TColor colour) { panel.CaptureBackColor = colour; };
+    s.SetCaptureShape = [&panel](bool shaped, const QRegion& region, const QRect& bounds) {
+        panel.CaptureShaped = shaped;
+        panel.HasCaptureRegion = shaped;
+        panel.CaptureRegion = shaped ? region : QRegion();
+        panel.CaptureRegionBounds = shaped ? bounds : QRect();
+    };
+    const QPoint centre = panel.frameGeometry().center();
+    const QRect desktop = platform::Platform().DesktopRect();
+    s.PanelMonitor = MonitorRectAtPoint(centre.x(), centre.y()).translated(-desktop.topLeft());
+    return s;
+}
+
+} // namespace
 
 TScreenGrab& TMainPanel::Grabber() {
     if (!grab_)
@@ -101,9 +127,9 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
 }
 
 void TMainPanel::HidePanelForCapture(CaptureCommand command) {
-    // The active window and the full screen grab the monitor under the pointer, the overlays
+    // The full screen grabs the monitor under the pointer, the active window, the overlays
     // and tools the whole desktop; the scrolling capture grabs its own way.
-    const bool monitor = command == CaptureCommand::ActiveWindow || command == CaptureCommand::FullScreen;
+    const bool monitor = command == CaptureCommand::FullScreen;
     const auto prepare = [&] {
         if (command != CaptureCommand::None && command != CaptureCommand::Scrolling)
             Grabber().PrepareGrab(monitor);
@@ -166,9 +192,43 @@ void TMainPanel::CaptureFullScreen() {
 }
 
 void TMainPanel::CaptureActiveWindow() {
-    // Stub until the window capture lands: what a failed active-window capture does, the monitor
-    // under the pointer.
-    CaptureFullScreen();
+    // The foreground window as the user sees it (with its window manager's frame), cut to its
+    // outline. No foreground window, one without a pixel on the desktop, or any failure on the
+    // way: the monitor under the pointer instead.
+    TShapedCut cut;
+    QRgb back = 0;
+    try {
+        auto& pf = platform::Platform();
+        const platform::WindowId active = pf.ForegroundWindow();
+        const platform::WindowId frame = active ? pf.FrameWindow(active) : 0;
+        if (frame) {
+            QImage desktop;
+            Grabber().GrabDesktop(desktop, Settings->DisplayMouseCursor);
+            const TMyWinObject shape = Grabber().GetWindowShape(frame);
+            if (shape.Valid && !shape.Region.isEmpty()) {
+                back = ShapedCaptureBackground(*Settings);
+                cut = CutWindowShape(desktop, shape, back);
+            }
+        }
+    } catch (...) {
+        LogCaught();
+        cut = TShapedCut();
+    }
+    if (cut.image.isNull()) {
+        CaptureFullScreen();
+        return;
+    }
+    if (Settings->UseCaption)
+        AskCaptionText(true, false);
+    CaptureBackColor = ToTColor(back);
+    CaptureShaped = true;
+    CaptureRegion = cut.region;
+    HasCaptureRegion = true;
+    CaptureRegionBounds = QRect(QPoint(0, 0), cut.image.size());
+    ApplyEdgeEffects(cut.image, false);
+    ApplyCaption(cut.image, false);
+    LoadIntoEditor(std::move(cut.image));
+    PlayCaptureSound();
 }
 
 std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(CaptureCommand command) {
@@ -186,6 +246,8 @@ void TMainPanel::RunOverlayCapture(CaptureCommand mode) {
     std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(mode);
     if (!form)
         return;
+    if (auto* user = dynamic_cast<ICaptureServicesUser*>(form.get()))
+        user->SetCaptureServices(CaptureServicesOf(*this));
     if (mode == CaptureCommand::WindowObject)
         zc::LoadCursors();
     // The click that started the command must not reach the overlay.

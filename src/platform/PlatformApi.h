@@ -46,6 +46,18 @@ struct PointerImage {
 
 enum class MouseButton { Left = 1, Middle = 2, Right = 3 };
 
+// One window of the window tree as it was when the tree was read, so that many points can be
+// looked up without asking the display server for each.
+struct WindowNode {
+    WindowId id = 0;
+    int parent = -1; // index of the parent in the same list; -1 for a child of the root
+    QRect rect;      // on the screen, border included
+    int border = 0;  // border width: children are clipped to the rectangle inside it
+    // Own bounding shape, relative to rect's top-left; nullopt for a plain rectangle.
+    std::optional<QList<QRect>> shape;
+    bool client = false; // a top-level window the window manager manages (it carries WM_STATE)
+};
+
 class IPlatform {
   public:
     virtual ~IPlatform() = default;
@@ -113,8 +125,18 @@ class IPlatform {
     virtual std::optional<QRect> WindowRect(WindowId window) = 0;
     // The window's own shape, as rectangles relative to the window's top-left corner
     // (the border's outer corner). nullopt when the window has none (a plain rectangle) or
-    // is gone.
+    // is gone. A window manager's frame without a shape of its own around a shaped client
+    // takes the client's shape extended by the frame (title bar and borders), since that
+    // is the outline the user sees.
     virtual std::optional<QList<QRect>> WindowShape(WindowId window) = 0;
+    // The window as the user sees it on the desktop: the window manager's frame that holds
+    // it (title bar and borders), i.e. the child of the root it lies in; the window itself
+    // when that is a child of the root. 0 for the root or on failure.
+    virtual WindowId FrameWindow(WindowId window) = 0;
+    // Every viewable window able to draw, parents before their children and siblings bottom
+    // to top: the order in which they are drawn. Overlays of ours are left out with their
+    // children. Empty on failure.
+    virtual QList<WindowNode> ViewableWindows() = 0;
     virtual bool IsWindowMaximised(WindowId window) = 0;
     virtual bool WindowHasCaption(WindowId window) = 0;
     // Scroll-bar positions of other programs cannot be read here: always false.

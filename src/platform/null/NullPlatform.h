@@ -29,6 +29,8 @@ class NullPlatform : public IPlatform {
     WindowId TopLevelWindow(WindowId) override { return 0; }
     std::optional<QRect> WindowRect(WindowId) override { return std::nullopt; }
     std::optional<QList<QRect>> WindowShape(WindowId) override { return std::nullopt; }
+    WindowId FrameWindow(WindowId) override { return 0; }
+    QList<WindowNode> ViewableWindows() override { return {}; }
     bool IsWindowMaximised(WindowId) override { return false; }
     bool WindowHasCaption(WindowId) override { return false; }
     bool WindowHasScrollBars(WindowId) override { return false; }

@@ -41,6 +41,8 @@ class X11Platform final : public IPlatform {
     WindowId TopLevelWindow(WindowId window) override;
     std::optional<QRect> WindowRect(WindowId window) override;
     std::optional<QList<QRect>> WindowShape(WindowId window) override;
+    WindowId FrameWindow(WindowId window) override;
+    QList<WindowNode> ViewableWindows() override;
     bool IsWindowMaximised(WindowId window) override;
     bool WindowHasCaption(WindowId window) override;
     bool WindowHasScrollBars(WindowId) override { return false; }

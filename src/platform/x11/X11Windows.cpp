@@ -1,4 +1,5 @@
 // Window queries: window at a point, rectangles, shapes, states, the active window.
+#include "platform/FrameShape.h"
 #include "platform/x11/X11Impl.h"
 #include "platform/x11/X11Platform.h"
 #include "util/Guarded.h"
@@ -7,6 +8,7 @@
 
 #include <xcb/shape.h>
 
+#include <functional>
 #include <vector>
 
 namespace zc::platform {
@@ -163,8 +165,23 @@ std::optional<QList<QRect>> X11Platform::WindowShape(WindowId window) {
         if (!d->Geometry(xcb_window_t(window), r, border))
             return std::nullopt;
         QRegion shape;
-        if (!BoundingShape(*d, xcb_window_t(window), shape))
-            return std::nullopt;
+        if (!BoundingShape(*d, xcb_window_t(window), shape)) {
+            // A frame without a shape of its own shows its client's outline (some window
+            // managers do not copy the client's shape onto the frame).
+            if (d->Parent(xcb_window_t(window)) != d->root)
+                return std::nullopt;
+            const auto client = xcb_window_t(TopLevelWindow(window));
+            if (!client || client == xcb_window_t(window))
+                return std::nullopt;
+            const std::optional<QRect> clientRect = WindowRect(client);
+            const std::optional<QList<QRect>> clientShape = WindowShape(client);
+            if (!clientRect || !clientShape)
+                return std::nullopt;
+            QList<QRect> rects;
+            for (const QRect& rc : FrameShapeAroundClient(r, *clientRect, *clientShape))
+                rects.append(rc);
+            return rects;
+        }
         // Relative to the border's outer corner, like the window's rectangle.
         shape.translate(border, border);
         QList<QRect> rects;
@@ -174,6 +191,133 @@ std::optional<QList<QRect>> X11Platform::WindowShape(WindowId window) {
     } catch (...) {
         LogCaught();
         return std::nullopt;
+    }
+}
+
+WindowId X11Platform::FrameWindow(WindowId window) {
+    try {
+        if (!window)
+            return 0;
+        return d->RootChild(xcb_window_t(window));
+    } catch (...) {
+        LogCaught();
+        return 0;
+    }
+}
+
+QList<WindowNode> X11Platform::ViewableWindows() {
+    try {
+        std::set<xcb_window_t> skip;
+        for (xcb_window_t o : d->overlays)
+            if (xcb_window_t top = d->RootChild(o))
+                skip.insert(top);
+        const xcb_atom_t wmState = d->Atom("WM_STATE");
+        // Read level by level, every request of a level sent before the first answer is
+        // awaited: a few round trips per level instead of several per window.
+        std::vector<WindowNode> found;
+        std::vector<std::vector<int>> kids(1); // kids[0]: children of the root; kids[i + 1]: of found[i]
+        struct Parent {
+            xcb_window_t w;
+            int slot;      // index into kids
+            QPoint inside; // the parent's inside origin on the screen
+        };
+        std::vector<Parent> level{{d->root, 0, QPoint(0, 0)}};
+        for (int depth = 0; depth < 64 && !level.empty(); ++depth) {
+            std::vector<xcb_query_tree_cookie_t> trees;
+            trees.reserve(level.size());
+            for (const Parent& p : level)
+                trees.push_back(xcb_query_tree(d->conn, p.w));
+            struct Child {
+                xcb_window_t w;
+                std::size_t parent;
+                xcb_get_window_attributes_cookie_t attr;
+                xcb_get_geometry_cookie_t geom;
+                xcb_get_property_cookie_t state;
+                xcb_shape_query_extents_cookie_t ext;
+            };
+            std::vector<Child> children;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                XcbReply<xcb_query_tree_reply_t> t(Reply(xcb_query_tree_reply, d->conn, trees[i]));
+                if (!t)
+                    continue;
+                const xcb_window_t* k = xcb_query_tree_children(t.get());
+                const int n = xcb_query_tree_children_length(t.get());
+                for (int j = 0; j < n; ++j) {
+                    if (depth == 0 && skip.count(k[j]))
+                        continue;
+                    Child c{k[j],
+                            i,
+                            xcb_get_window_attributes(d->conn, k[j]),
+                            xcb_get_geometry(d->conn, k[j]),
+                            xcb_get_property(d->conn, 0, k[j], wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                            {}};
+                    if (d->hasShape)
+                        c.ext = xcb_shape_query_extents(d->conn, k[j]);
+                    children.push_back(c);
+                }
+            }
+            std::vector<Parent> next;
+            std::vector<std::pair<std::size_t, xcb_shape_get_rectangles_cookie_t>> shapes;
+            for (const Child& c : children) {
+                XcbReply<xcb_get_window_attributes_reply_t> a(
+                    Reply(xcb_get_window_attributes_reply, d->conn, c.attr));
+                XcbReply<xcb_get_geometry_reply_t> g(Reply(xcb_get_geometry_reply, d->conn, c.geom));
+                XcbReply<xcb_get_property_reply_t> st(Reply(xcb_get_property_reply, d->conn, c.state));
+                XcbReply<xcb_shape_query_extents_reply_t> ext;
+                if (d->hasShape)
+                    ext = Reply(xcb_shape_query_extents_reply, d->conn, c.ext);
+                if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE ||
+                    a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                    continue;
+                const Parent& p = level[c.parent];
+                WindowNode node;
+                node.id = c.w;
+                node.parent = p.slot - 1;
+                node.border = g->border_width;
+                node.rect = QRect(p.inside.x() + g->x, p.inside.y() + g->y, g->width + 2 * g->border_width,
+                                  g->height + 2 * g->border_width);
+                node.client = st && st->type != XCB_ATOM_NONE;
+                const int index = int(found.size());
+                if (ext && ext->bounding_shaped)
+                    shapes.emplace_back(std::size_t(index),
+                                        xcb_shape_get_rectangles(d->conn, c.w, XCB_SHAPE_SK_BOUNDING));
+                kids[std::size_t(p.slot)].push_back(index);
+                found.push_back(node);
+                kids.emplace_back();
+                next.push_back({c.w, index + 1, node.rect.topLeft() + QPoint(node.border, node.border)});
+            }
+            for (const auto& [index, cookie] : shapes) {
+                XcbReply<xcb_shape_get_rectangles_reply_t> r(
+                    Reply(xcb_shape_get_rectangles_reply, d->conn, cookie));
+                if (!r)
+                    continue;
+                const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
+                const int n = xcb_shape_get_rectangles_rectangles_length(r.get());
+                const int b = found[index].border;
+                QList<QRect> list;
+                for (int i = 0; i < n; ++i)
+                    list.append(QRect(rects[i].x + b, rects[i].y + b, rects[i].width, rects[i].height));
+                found[index].shape = list;
+            }
+            level.swap(next);
+        }
+        // Drawing order: each window, then its children bottom to top.
+        QList<WindowNode> out;
+        out.reserve(qsizetype(found.size()));
+        std::function<void(int, int)> walk = [&](int slot, int parentOut) {
+            for (int index : kids[std::size_t(slot)]) {
+                WindowNode node = found[std::size_t(index)];
+                node.parent = parentOut;
+                const int self = int(out.size());
+                out.append(node);
+                walk(index + 1, self);
+            }
+        };
+        walk(0, -1);
+        return out;
+    } catch (...) {
+        LogCaught();
+        return {};
     }
 }
 

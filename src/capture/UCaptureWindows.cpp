@@ -1,0 +1,129 @@
+#include "capture/UCaptureWindows.h"
+
+#include "util/Guarded.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace zc {
+
+namespace {
+
+constexpr int kFrameWidth = 4;
+const QColor kFrameColour(255, 0, 0);
+
+} // namespace
+
+TCaptureWindows::TCaptureWindows() : TCaptureWindows(platform::Platform()) {}
+
+TCaptureWindows::TCaptureWindows(platform::IPlatform& platform, QWidget* parent)
+    : TFrozenScreenForm(parent), platform_(platform) {
+    setWindowTitle(QStringLiteral("捕捉窗口"));
+    setCursor(Qt::PointingHandCursor);
+    Guarded([&] {
+        DesktopOrigin = platform_.DesktopRect().topLeft();
+        // Before the form is shown, so that it hides nothing it would then find.
+        EnumerateWindows();
+    });
+}
+
+TCaptureWindows::~TCaptureWindows() {
+    FreeWindowList();
+}
+
+void TCaptureWindows::FreeWindowList() {
+    Highlighted = nullptr;
+    WindowList.clear();
+    HitGrid.Clear();
+}
+
+void TCaptureWindows::EnumerateWindows() {
+    FreeWindowList();
+    const QRect desk = platform_.DesktopRect();
+    HitGrid.Build(platform_.ViewableWindows(), desk);
+    WindowList = HitGrid.Objects();
+}
+
+const TMyWinObject* TCaptureWindows::WindowAtPoint(QPoint point) const {
+    const auto it = WindowList.find(HitGrid.At(point));
+    return it == WindowList.end() ? nullptr : &it.value();
+}
+
+QRegion TCaptureWindows::FrameOf(const TMyWinObject& object) {
+    const QRegion& r = object.Region;
+    const int w = kFrameWidth;
+    // What stays of the outline when it shrinks by the frame's width on every side.
+    const QRegion core =
+        r & r.translated(w, 0) & r.translated(-w, 0) & r.translated(0, w) & r.translated(0, -w);
+    return r - core;
+}
+
+QRegion TCaptureWindows::EraseArea(const TMyWinObject& object) {
+    // The frame lies inside the outline, so repainting exactly the frame takes it away,
+    // also at the desktop's right and bottom edges, and nothing more is painted per move.
+    return FrameOf(object);
+}
+
+void TCaptureWindows::OverlayMouseMove(QPoint point) {
+    const TMyWinObject* o = WindowAtPoint(point);
+    if (!o || o->Region.isEmpty() || o == Highlighted)
+        return;
+    QRegion dirty = FrameOf(*o);
+    if (Highlighted)
+        dirty += EraseArea(*Highlighted);
+    Highlighted = o;
+    repaint(dirty & QRegion(rect()));
+}
+
+void TCaptureWindows::paintEvent(QPaintEvent* e) {
+    Guarded([&] {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const qreal dpr = FrozenScreen.devicePixelRatio() > 0 ? FrozenScreen.devicePixelRatio() : 1.0;
+        if (FrozenScreen.isNull()) {
+            p.fillRect(e->rect(), Qt::black);
+        } else if (qFuzzyCompare(dpr, 1.0)) {
+            // Only the strips that changed: a move repaints the old and the new frame.
+            for (const QRect& r : e->region())
+                p.drawImage(r, FrozenScreen, r);
+        } else {
+            p.drawImage(QPoint(0, 0), FrozenScreen);
+        }
+        if (Highlighted) {
+            p.scale(1 / dpr, 1 / dpr);
+            p.setClipRegion(FrameOf(*Highlighted));
+            p.fillRect(Highlighted->Bounds, kFrameColour);
+        }
+    });
+}
+
+void TCaptureWindows::OverlayLeftRelease(QMouseEvent*) {
+    if (!Highlighted)
+        return;
+    CutHighlighted();
+}
+
+void TCaptureWindows::CutHighlighted() {
+    const TMyWinObject object = *Highlighted;
+    if (services_.AskCaptionText && services_.Settings && services_.Settings->UseCaption)
+        services_.AskCaptionText(this);
+    const QRgb back = services_.Settings ? ShapedCaptureBackground(*services_.Settings) : QRgb(0xFFFFFFFFu);
+    if (services_.SetCaptureBackColor)
+        services_.SetCaptureBackColor(ToTColor(back));
+    TShapedCut cut = CutWindowShape(FrozenScreen, object, back);
+    if (cut.image.isNull()) {
+        // Nothing of the window lies on the desktop: nothing to deliver.
+        CloseWithoutResult();
+        return;
+    }
+    if (services_.SetCaptureShape)
+        services_.SetCaptureShape(true, cut.region, QRect(QPoint(0, 0), cut.image.size()));
+    if (services_.ApplyEdgeEffects)
+        services_.ApplyEdgeEffects(cut.image);
+    if (services_.ApplyCaption)
+        services_.ApplyCaption(cut.image);
+    CloseWithResult(std::move(cut.image));
+}
+
+} // namespace zc

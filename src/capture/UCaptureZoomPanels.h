@@ -1,0 +1,80 @@
+#pragma once
+// The two corner magnifiers of the rectangle and freehand captures, and what those two
+// overlays share besides: the pointer keys and painting only the damaged part of the
+// frozen image.
+//
+// Each magnifier panel (204 × 354) holds a zoom box that enlarges the 40 × 40 pixels of the
+// frozen image around the pointer five times, a read-out of the pointer's position and
+// five lines of help. One panel sits in the top-left corner of the panel's monitor, the
+// other in its bottom-right corner; only one shows at a time, the one away from the
+// pointer. Mouse input passes through them to the overlay.
+#include "capture/UCaptureGeometry.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+
+#include <array>
+
+class QKeyEvent;
+class QLabel;
+class QPainter;
+class QWidget;
+
+namespace zc {
+
+class TZoomBox;
+
+class TCaptureZoomPanels {
+  public:
+    // `frozen` is the overlay's picture; it must outlive the panels. `labels` are the five
+    // help lines from the top.
+    TCaptureZoomPanels(QWidget* overlay, const QImage& frozen, const std::array<QString, 5>& labels);
+
+    // Places both panels on `monitor` (desktop-relative, frozen-image pixels); both hidden.
+    void PlaceOn(const QRect& monitor);
+    // Shows the panel away from the pointer (desktop-relative).
+    void Follow(QPoint pointer);
+    void SetReadout(const QString& text);
+    // The zoom box of the visible panel enlarges the block around `center` (repainted).
+    void SetZoomCenter(QPoint center);
+    void HideBoth();
+    ZoomPanelShown Shown() const;
+    // The panel places in frozen-image pixels.
+    const ZoomPanelPlaces& Places() const { return places_; }
+
+  private:
+    struct Panel {
+        QFrame* frame = nullptr; // PaintPanel1 / PaintPanel2
+        TZoomBox* zoom = nullptr;
+        QLabel* readout = nullptr; // XYValue1 / XYValue2
+    };
+    Panel Make(QWidget* overlay, const QImage& frozen, const std::array<QString, 5>& labels, int index);
+    void Show(ZoomPanelShown shown);
+
+    std::array<Panel, 2> panels_;
+    ZoomPanelPlaces places_;
+    QPoint center_;
+};
+
+// Shared by the rectangle and freehand overlays.
+namespace overlay {
+
+// Frozen-image pixels per widget pixel.
+double PixelRatio(const QImage& frozen);
+// A widget position (the overlay's client coordinates) in frozen-image pixels.
+QPoint ToImage(const QImage& frozen, QPointF widgetPos);
+// An area of the frozen image in widget coordinates, rounded outwards.
+QRegion ToWidget(const QImage& frozen, const QRegion& imageArea);
+// The pointer's position in frozen-image pixels of `overlay`.
+QPoint CursorClientPos(const QWidget* overlay, const QImage& frozen);
+// Copies the frozen image 1:1 into the painted area, rectangle by rectangle (a cross-hair
+// damages two thin strips, not the bounding box of the screen).
+void PaintFrozen(QPainter& painter, const QImage& frozen, const QRegion& area);
+// Arrow keys move the system pointer one pixel, kept on the virtual desktop; the resulting
+// pointer move does the rest. True when the key was an arrow.
+bool MovePointerByArrowKey(const QKeyEvent* e);
+
+} // namespace overlay
+
+} // namespace zc
