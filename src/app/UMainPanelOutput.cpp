@@ -195,8 +195,11 @@ void TMainPanel::AskCaptionText(bool appWindow, bool force) {
             return;
         }
         TMyMultilineInput prompt(appWindow ? nullptr : QApplication::activeWindow());
-        if (appWindow)
+        if (appWindow) {
             prompt.setWindowFlag(Qt::Dialog, true); // a window of its own in the taskbar
+            // Asked while a capture overlay may still cover the screen.
+            prompt.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        }
         prompt.setWindowModality(Qt::ApplicationModal);
         prompt.exec();
         if (prompt.Accepted)

@@ -1,6 +1,7 @@
 // Truncated, corrupt and hostile files: a clear failure and an empty image, never a
 // crash or an allocation sized by a lying header.
 #include "CodecTestUtil.h"
+#include "common/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -237,16 +238,7 @@ TEST(CodecWrite, AFullDiskKeepsTheOldFile) {
 
     QImage big(60, 60, QImage::Format_RGB32); // about 10 KB as BMP: held in the save buffer
     big.fill(Qt::blue);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteImage(big, path, FileType::Bmp, {});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(zc::test::WithFileSizeLimit(512, [&] { return WriteImage(big, path, FileType::Bmp, {}); }));
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);

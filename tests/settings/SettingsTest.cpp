@@ -1,3 +1,4 @@
+#include "common/FileSizeLimit.h"
 #include "settings/UProgramSettings.h"
 
 #include <QDir>
@@ -318,16 +319,7 @@ TEST(Settings, FailedWriteIsReportedAndLeavesNoFile) {
     ASSERT_TRUE(WriteSettingsFile(old, dir.path()));
     const QByteArray before = ReadFile(dir.filePath("qvx.db"));
     s.AutoOutputFolder = QString(2000, 'x');
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteSettingsFile(s, dir.path());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(test::WithFileSizeLimit(512, [&] { return WriteSettingsFile(s, dir.path()); }));
     EXPECT_EQ(ReadFile(dir.filePath("qvx.db")), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"qvx.db"});
