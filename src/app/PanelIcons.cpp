@@ -140,4 +140,26 @@ QIcon PanelIcon(int image) {
     return icon;
 }
 
+QIcon CheckedPanelIcon(int image) {
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap pm = Draw(image, size);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A green disc with a white tick in the lower right corner.
+        const qreal r = size * 0.3;
+        const QPointF c(size - r, size - r);
+        p.setPen(QPen(Qt::white, size / 16.0));
+        p.setBrush(QColor(30, 150, 60));
+        p.drawEllipse(c, r, r);
+        p.setPen(QPen(Qt::white, size / 10.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF{c + QPointF(-r * 0.5, 0), c + QPointF(-r * 0.1, r * 0.4),
+                                 c + QPointF(r * 0.5, -r * 0.4)});
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 } // namespace zc

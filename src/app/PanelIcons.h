@@ -25,5 +25,8 @@ enum PanelImage : int {
 };
 
 QIcon PanelIcon(int image);
+// The same glyph with a check mark in its corner: a checked menu item whose icon would hide
+// the style's own check.
+QIcon CheckedPanelIcon(int image);
 
 } // namespace zc

@@ -125,10 +125,16 @@ void TMainPanel::UpdateOutputMenu() {
             Settings->CaptureDestination = ToInt(CaptureDestination::Editor);
         const CaptureDestination current = Destination();
         for (const DestinationRow& d : kDestinationTable) {
-            if (QAction* a = outputList_->findChild<QAction*>(QLatin1String(d.panelItem)))
-                a->setChecked(d.destination == current);
-            if (QAction* a = trayOutput_->findChild<QAction*>(QLatin1String(d.trayItem)))
-                a->setChecked(d.destination == current);
+            const bool checked = d.destination == current;
+            const int image = imgOutput + ToInt(d.destination);
+            for (QAction* a : {outputList_->findChild<QAction*>(QLatin1String(d.panelItem)),
+                               trayOutput_->findChild<QAction*>(QLatin1String(d.trayItem))}) {
+                if (!a)
+                    continue;
+                a->setChecked(checked);
+                // The style shows a checked item with an icon only by a faint frame.
+                a->setIcon(checked ? CheckedPanelIcon(image) : PanelIcon(image));
+            }
         }
         QToolButton* button = Button("BntOutput");
         if (button)

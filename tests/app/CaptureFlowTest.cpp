@@ -1,6 +1,7 @@
 // The panel around a capture, offscreen: the countdown, the delivery to the clipboard,
 // the Output menus and what they save.
 #include "app/PanelFixture.h"
+#include "app/PanelIcons.h"
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
@@ -172,6 +173,17 @@ TEST(CaptureFlow, DestinationChoicesAreSaved) {
     EXPECT_EQ(panel->Button("BntOutput")->toolTip(), "输出 -> 到剪贴板");
     panel->TrayOutputMenu()->findChild<QAction*>("ToPrinterPopup")->trigger();
     EXPECT_EQ(f.Stored()->CaptureDestination, 4);
+
+    // The active destination is visible although its item has an icon: only its glyph,
+    // in both menus, carries the check mark.
+    auto glyph = [](QMenu* menu, const char* item) {
+        return menu->findChild<QAction*>(item)->icon().pixmap(16).toImage();
+    };
+    const QImage plainPrinter = PanelIcon(imgOutputPrinter).pixmap(16).toImage();
+    EXPECT_NE(glyph(panel->OutputList(), "ToPrinterMenu"), plainPrinter);
+    EXPECT_EQ(glyph(panel->OutputList(), "ToPrinterMenu"), glyph(panel->TrayOutputMenu(), "ToPrinterPopup"));
+    EXPECT_EQ(glyph(panel->OutputList(), "ToClipboardMenu"),
+              PanelIcon(imgOutputClipboard).pixmap(16).toImage());
 }
 
 TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
