@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -87,8 +88,23 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
             UpdateViewCursor();
         });
     });
-    connect(ImageEn, &ImageView::ImageChange, this, [this] { Guarded([&] { UpdateStatusBar(); }); });
-    connect(ImageEn, &ImageView::SelectionChange, this, [this] { Guarded([&] { UpdateStatusBar(); }); });
+    // The commands follow what they depend on at once, so shortcuts, tool bar and menus
+    // agree without a menu having been opened first.
+    connect(ImageEn, &ImageView::ImageChange, this, [this] {
+        Guarded([&] {
+            UpdateStatusBar();
+            UpdateCommandStates();
+        });
+    });
+    connect(ImageEn, &ImageView::SelectionChange, this, [this] {
+        Guarded([&] {
+            UpdateStatusBar();
+            UpdateCommandStates();
+        });
+    });
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this,
+                [this] { Guarded([&] { UpdateCommandStates(); }); });
     connect(ImageEn, &ImageView::SelectionChanging, this, [this] { Guarded([&] { UpdateStatusBar(); }); });
     connect(ImageEn, &ImageView::ViewMouseDown, this, &TimgFrame::OnMouseDown);
     connect(ImageEn, &ImageView::ViewMouseMove, this, &TimgFrame::OnMouseMove);
@@ -115,6 +131,7 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
         Action("BntResize")->setVisible(false);
     }
     UpdateStatusBar();
+    UpdateCommandStates();
 }
 
 TimgFrame::~TimgFrame() = default;
@@ -541,6 +558,16 @@ void TimgFrame::CheckerTimerTimer() {
     SetEnabledIfDifferent("BntCrop", sel);
     SetEnabledIfDifferent("BntPaste", ClipboardHasImage());
     UpdateStatusBar();
+}
+
+void TimgFrame::UpdateCommandStates() {
+    EditMenuPopup();
+    FileMenuPopup();
+    PopupMenu1Popup();
+    const bool sel = ImageEn->Selected();
+    SetEnabledIfDifferent("BntCut", sel);
+    SetEnabledIfDifferent("BntCrop", sel);
+    SetEnabledIfDifferent("BntPaste", ClipboardHasImage());
 }
 
 void TimgFrame::EditMenuPopup() {

@@ -145,6 +145,9 @@ class TimgFrame : public QWidget {
     // did not come from a JPEG file that is still there.
     int LoadedJpegQuality(const FileNameEnvironment& names) const;
 
+    // Enables every command by the image, the selection, the undo lists and the clipboard;
+    // run whenever one of them changes.
+    void UpdateCommandStates();
     // Menu enabling when a menu opens (public for tests).
     void EditMenuPopup();
     void FileMenuPopup();

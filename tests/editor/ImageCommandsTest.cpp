@@ -5,6 +5,8 @@
 #include "editor/UimgFrame.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,39 @@ TEST_F(ImageCommandsTest, TransparentBackgroundOnlyForTheShapedCaptureAndNotAfte
     EXPECT_FALSE(frame->Action("MenuTB")->isEnabled());
     frame->MenuTBClick();
     EXPECT_EQ(qAlpha(view->Bitmap().pixel(0, 0)), 255) << "nothing happens once the flag is cleared";
+}
+
+} // namespace
+
+namespace {
+
+// Commands follow the state at once: no menu is opened anywhere in this test.
+TEST_F(ImageCommandsTest, CommandsFollowTheStateWithoutAMenuOpening) {
+    view->SetImage(Pattern(20, 10));
+    const char* const selectionCommands[] = {"MenuCrop", "MenuCut", "BntCrop",
+                                             "BntCut",   "PopCrop", "MenuSaveSelection"};
+    for (const char* name : selectionCommands)
+        EXPECT_FALSE(frame->Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(frame->Action("MenuUndo")->isEnabled());
+
+    view->Select(2, 2, 9, 7);
+    for (const char* name : selectionCommands)
+        EXPECT_TRUE(frame->Action(name)->isEnabled()) << name;
+
+    frame->BntCropClick();
+    ASSERT_EQ(view->Bitmap().size(), QSize(8, 6));
+    ASSERT_TRUE(frame->Action("MenuUndo")->isEnabled()) << "Ctrl+Z works right after the crop";
+    frame->Action("MenuUndo")->trigger();
+    EXPECT_EQ(view->Bitmap().size(), QSize(20, 10));
+    EXPECT_TRUE(frame->Action("MenuRedo")->isEnabled());
+    EXPECT_FALSE(frame->Action("MenuUndo")->isEnabled());
+
+    // Another program puts a picture on the clipboard: paste is there at once.
+    EXPECT_FALSE(frame->Action("MenuPaste")->isEnabled());
+    env.clipboard = Pattern(3, 3);
+    emit QGuiApplication::clipboard()->dataChanged();
+    EXPECT_TRUE(frame->Action("MenuPaste")->isEnabled());
+    EXPECT_TRUE(frame->Action("BntPaste")->isEnabled());
 }
 
 } // namespace
