@@ -44,7 +44,7 @@ const std::map<std::string, Op>& Operations() {
         {"blur",
          [](const QImage& i, const QStringList& args) {
              QImage r = i.convertToFormat(QImage::Format_ARGB32);
-             zc::GaussianBlur(r, args.value(0, QStringLiteral("3")).toDouble(), false);
+             zc::GaussianBlur(r, args.value(0, QStringLiteral("3")).toDouble());
              return r;
          }},
         // edge-effects:SIZE:BLUR[:WATERMARK.png] — a drop shadow of that size and blur at the

@@ -553,21 +553,22 @@ void TimgFrame::SetEnabledIfDifferent(const char* name, bool enabled) {
 }
 
 void TimgFrame::CheckerTimerTimer() {
+    UpdateToolbarStates();
+    UpdateStatusBar();
+}
+
+void TimgFrame::UpdateToolbarStates() {
     const bool sel = ImageEn->Selected();
     SetEnabledIfDifferent("BntCut", sel);
     SetEnabledIfDifferent("BntCrop", sel);
     SetEnabledIfDifferent("BntPaste", ClipboardHasImage());
-    UpdateStatusBar();
 }
 
 void TimgFrame::UpdateCommandStates() {
     EditMenuPopup();
     FileMenuPopup();
     PopupMenu1Popup();
-    const bool sel = ImageEn->Selected();
-    SetEnabledIfDifferent("BntCut", sel);
-    SetEnabledIfDifferent("BntCrop", sel);
-    SetEnabledIfDifferent("BntPaste", ClipboardHasImage());
+    UpdateToolbarStates();
 }
 
 void TimgFrame::EditMenuPopup() {

@@ -172,6 +172,7 @@ class TimgFrame : public QWidget {
     void ZoomAboutCentre(double zoom);
     void ApplyZoomRule(qint64 pixelsBefore);
     void SetEnabledIfDifferent(const char* name, bool enabled);
+    void UpdateToolbarStates();
     bool ClipboardHasImage() const;
 
     void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);

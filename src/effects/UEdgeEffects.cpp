@@ -276,29 +276,12 @@ std::vector<std::int32_t> GaussianWeights(double sigma) {
     return w;
 }
 
-void GaussianBlur(QImage& argb, double sigma, bool alphaOnly) {
+void GaussianBlur(QImage& argb, double sigma) {
     if (argb.isNull())
         return;
     if (argb.format() != QImage::Format_ARGB32 && argb.format() != QImage::Format_RGB32)
         argb = argb.convertToFormat(QImage::Format_ARGB32);
-    const std::vector<std::int32_t> w = GaussianWeights(sigma);
-    const int width = argb.width(), height = argb.height();
-    if (!alphaOnly) {
-        BlurInterleaved(argb.bits(), width, height, argb.bytesPerLine(), 4, w);
-        return;
-    }
-    std::vector<std::uint8_t> plane(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            plane[size_t(y) * size_t(width) + size_t(x)] = std::uint8_t(qAlpha(row[x]));
-    }
-    BlurInterleaved(plane.data(), width, height, width, 1, w);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = (row[x] & 0x00ffffffu) | (QRgb(plane[size_t(y) * size_t(width) + size_t(x)]) << 24);
-    }
+    BlurInterleaved(argb.bits(), argb.width(), argb.height(), argb.bytesPerLine(), 4, GaussianWeights(sigma));
 }
 
 QImage AddSoftShadow(const QImage& argbIn, int radius, int dx, int dy, bool adaptSize, QRgb colour,

@@ -66,9 +66,9 @@ QImage AddSoftShadow(const QImage& argb, int radius, int dx, int dy, bool adaptS
 
 // The Gaussian's 16.16 weights for offsets 0, 1, 2… (symmetric), cut at the first 0.
 std::vector<std::int32_t> GaussianWeights(double sigma);
-// Blurs the chosen channels of an ARGB32 image with those weights, rows then columns, on
-// both cores; outside the image counts as 0.
-void GaussianBlur(QImage& argb, double sigma, bool alphaOnly);
+// Blurs every channel of a 32-bit image with those weights, rows then columns, on both
+// cores; outside the image counts as 0. (The shadow blurs its alpha plane the same way.)
+void GaussianBlur(QImage& argb, double sigma);
 
 // Where a watermark of `mark` goes on an image of `image` for anchor `pos` (0..6: top
 // left, top centre, top right, centre, bottom left, bottom centre, bottom right).
