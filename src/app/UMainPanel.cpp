@@ -703,8 +703,4 @@ void TMainPanel::ApplySkin() {
     });
 }
 
-void TMainPanel::ShowSettings(bool /*focusOutputFolder*/) {
-    // Stub: the settings dialog is built later.
-}
-
 } // namespace zc

@@ -5,6 +5,7 @@
 #include "output/CaptureDestination.h"
 #include "output/SaveDialogRequest.h"
 #include "settings/UProgramSettings.h"
+#include "util/StartupShortcut.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -34,6 +35,7 @@ class ISoundDevice;
 class TScreenGrab;
 class TMainWin;
 class TFrozenScreenForm;
+struct SettingsWinServices;
 
 // Makes the overlay form of an interactive capture mode or a screen tool; null when that
 // form is not registered.
@@ -71,6 +73,10 @@ struct PanelEnvironment {
     // The caption prompt: the caption as typed (lines ended by CR LF, "~" for a confirmed
     // empty text), or an empty string when it was cancelled (the prompt form by default).
     std::function<QString(QWidget* parent, bool appWindow)> CaptionPrompt;
+    // The autostart folders (this session's by default).
+    std::function<StartupFolders()> StartupEntryFolders;
+    // Lets tests replace the settings dialog's message boxes and standard dialogs.
+    std::function<void(SettingsWinServices&)> AdjustSettingsServices;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
