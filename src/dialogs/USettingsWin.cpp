@@ -47,10 +47,14 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy = nullptr
 }
 
 // The index a list shows for a stored value, or none when the value names no entry.
-int IndexOrNone(const QComboBox* box, int value) { return value >= 0 && value < box->count() ? value : -1; }
+int IndexOrNone(const QComboBox* box, int value) {
+    return value >= 0 && value < box->count() ? value : -1;
+}
 
 // A stored index from a list; the old value when nothing is chosen.
-int IndexOrKeep(const QComboBox* box, int old) { return box->currentIndex() >= 0 ? box->currentIndex() : old; }
+int IndexOrKeep(const QComboBox* box, int old) {
+    return box->currentIndex() >= 0 ? box->currentIndex() : old;
+}
 
 // Clicks on a sunken key or colour panel.
 class ClickFilter : public QObject {
@@ -96,7 +100,8 @@ TSettingsWin::TSettingsWin(TProgramSettings& settings, SettingsWinServices servi
     : QDialog(parent), settings_(settings), sv_(std::move(services)) {
     setObjectName(QStringLiteral("SettingsWin"));
     setWindowTitle(QStringLiteral("设置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -138,7 +143,8 @@ QGroupBox* TSettingsWin::BuildCaptureGroup() {
     g->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(g);
     grid->setVerticalSpacing(3);
-    ChkMinimizeAtStartUp = MakeCheck(g, "ChkMinimizeAtStartUp", QStringLiteral("安静启动 (最小化到系统托盘区)"));
+    ChkMinimizeAtStartUp =
+        MakeCheck(g, "ChkMinimizeAtStartUp", QStringLiteral("安静启动 (最小化到系统托盘区)"));
     ChkDisplayMouseCursor = MakeCheck(g, "ChkDisplayMouseCursor", QStringLiteral("捕捉的图像中包括鼠标"));
     ChkAudioNotification = MakeCheck(g, "ChkAudioNotification", QStringLiteral("声音提示"));
     RunWhenWinStarts = MakeCheck(g, "RunWhenWinStarts", QStringLiteral("在 Windows 启动时运行"));
@@ -153,18 +159,20 @@ QGroupBox* TSettingsWin::BuildCaptureGroup() {
     grid->addWidget(MakeLabel(g, QStringLiteral("捕捉前延时 :"), DelayBeforeCapture), row, 0);
     grid->addWidget(DelayBeforeCapture, row, 1);
     grid->addWidget(MakeLabel(g, QStringLiteral("秒")), row++, 2);
-    DelayBeforeScroll = MakeList(g, "DelayBeforeScroll",
-                                 {"25", "50", "100", "150", "200", "250", "300", "500", "1000", "1500", "2000",
-                                  "3000", "5000"});
+    DelayBeforeScroll = MakeList(
+        g, "DelayBeforeScroll",
+        {"25", "50", "100", "150", "200", "250", "300", "500", "1000", "1500", "2000", "3000", "5000"});
     grid->addWidget(MakeLabel(g, QStringLiteral("滚动刷新时间:"), DelayBeforeScroll), row, 0);
     grid->addWidget(DelayBeforeScroll, row, 1);
     grid->addWidget(MakeLabel(g, QStringLiteral("毫秒")), row++, 2);
-    CloseButtonList = MakeList(g, "CloseButtonList", {QStringLiteral("退出程序"), QStringLiteral("最小化到系统托盘区")});
+    CloseButtonList =
+        MakeList(g, "CloseButtonList", {QStringLiteral("退出程序"), QStringLiteral("最小化到系统托盘区")});
     auto* label23 = MakeLabel(g, QStringLiteral("按钮 \"X\" 是用于 :"), CloseButtonList);
     label23->setObjectName(QStringLiteral("Label23"));
     grid->addWidget(label23, row, 0);
     grid->addWidget(CloseButtonList, row++, 1, 1, 2);
-    DropToFullScreenViewer = MakeList(g, "DropToFullScreenViewer", {QStringLiteral("编辑"), QStringLiteral("全屏")});
+    DropToFullScreenViewer =
+        MakeList(g, "DropToFullScreenViewer", {QStringLiteral("编辑"), QStringLiteral("全屏")});
     grid->addWidget(MakeLabel(g, QStringLiteral("将文件拖放到捕捉面板时 :"), DropToFullScreenViewer), row, 0);
     grid->addWidget(DropToFullScreenViewer, row++, 1, 1, 2);
 
@@ -213,8 +221,8 @@ QGroupBox* TSettingsWin::BuildHotkeyGroup() {
     h2->setFont(bold);
     grid->addWidget(h1, 0, 0);
     grid->addWidget(h2, 0, 1);
-    const char* captions[] = {"捕捉活动窗口 :",   "捕捉窗口 / 对象 :", "捕捉矩形区域 :", "捕捉手绘区域 :",
-                              "捕捉全屏幕 :",     "捕捉滚动窗口 :",    "屏幕放大镜 :",   "拾取屏幕颜色 :"};
+    const char* captions[] = {"捕捉活动窗口 :", "捕捉窗口 / 对象 :", "捕捉矩形区域 :", "捕捉手绘区域 :",
+                              "捕捉全屏幕 :",   "捕捉滚动窗口 :",    "屏幕放大镜 :",   "拾取屏幕颜色 :"};
     auto* clicks = new ClickFilter(this, [this](QObject* panel) {
         const int n = panel->property("hotkey").toInt();
         Guarded([&] { editHotKeyCode(n); });
@@ -240,7 +248,8 @@ QGroupBox* TSettingsWin::BuildDpiGroup() {
     g->setObjectName(QStringLiteral("GroupBox2"));
     auto* row = new QHBoxLayout(g);
     DPIList = MakeList(g, "DPIList", {QStringLiteral("和屏幕相同的 DPI"), QStringLiteral("自定义")});
-    DPIValue = MakeList(g, "DPIValue", {"96", "120", "150", "200", "250", "300", "350", "400", "500", "600"}, true);
+    DPIValue =
+        MakeList(g, "DPIValue", {"96", "120", "150", "200", "250", "300", "350", "400", "500", "600"}, true);
     connect(DPIList, &QComboBox::currentIndexChanged, this, [this] { Guarded([&] { DPIListChange(); }); });
     row->addWidget(MakeLabel(g, QStringLiteral("DPI :"), DPIList));
     row->addWidget(DPIList, 1);
@@ -253,8 +262,9 @@ QGroupBox* TSettingsWin::BuildMagnifierGroup() {
     g->setObjectName(QStringLiteral("GroupBox6"));
     auto* grid = new QGridLayout(g);
     MagnifierRatio = MakeList(g, "MagnifierRatio", {"1.5", "2.0", "2.5", "3.0"});
-    MagnifierSize = MakeList(g, "MagnifierSize",
-                             {"100", "150", "200", "300", "400", "500", "550", "600", "650", QStringLiteral("全屏")});
+    MagnifierSize =
+        MakeList(g, "MagnifierSize",
+                 {"100", "150", "200", "300", "400", "500", "550", "600", "650", QStringLiteral("全屏")});
     MagnifierShape = MakeList(g, "MagnifierShape",
                               {QStringLiteral("矩形"), QStringLiteral("圆角矩形"), QStringLiteral("圆形")});
     ChkSmooth = MakeCheck(g, "ChkSmooth", QStringLiteral("平滑"));
@@ -274,8 +284,8 @@ QGroupBox* TSettingsWin::BuildEditorGroup() {
     auto* g = new QGroupBox(QStringLiteral("编辑"), this);
     g->setObjectName(QStringLiteral("GroupBox7"));
     auto* grid = new QGridLayout(g);
-    MouseWheelZoomList =
-        MakeList(g, "MouseWheelZoomList", {QStringLiteral("放大 / 缩小"), QStringLiteral("向上滚动 / 向下滚动")});
+    MouseWheelZoomList = MakeList(g, "MouseWheelZoomList",
+                                  {QStringLiteral("放大 / 缩小"), QStringLiteral("向上滚动 / 向下滚动")});
     EditorBackgroundColor = MakeClickPanel(g, "EditorBackgroundColor");
     EditorBackgroundColor->setToolTip(QStringLiteral("背景颜色"));
     EditorBackgroundColor->setFixedWidth(60);
@@ -392,13 +402,16 @@ void TSettingsWin::EditorBackgroundColorClick() {
         SetBackgroundPanel(c);
 }
 
-void TSettingsWin::DPIListChange() { DPIValue->setVisible(DPIList->currentIndex() == 1); }
+void TSettingsWin::DPIListChange() {
+    DPIValue->setVisible(DPIList->currentIndex() == 1);
+}
 
 void TSettingsWin::BntOKClick() {
     if (!StoreFileGroups())
         return;
     TProgramSettings& s = settings_;
-    if (RunWhenWinStarts->isEnabled() && RunWhenWinStarts->isChecked() != StartupShortcutExists(sv_.Startup)) {
+    if (RunWhenWinStarts->isEnabled() &&
+        RunWhenWinStarts->isChecked() != StartupShortcutExists(sv_.Startup)) {
         if (RunWhenWinStarts->isChecked())
             CreateStartupShortcut(sv_.Startup, sv_.ProgramFile);
         else
@@ -426,7 +439,8 @@ void TSettingsWin::BntOKClick() {
             sv_.ApplyCloseButtonMode();
     }
     if (ChkIncludeFileOpen->isChecked() != s.IncludeFileOpen ||
-        ChkIncludeMagnifier->isChecked() != s.IncludeMagnifier || ChkIncludePicker->isChecked() != s.IncludePicker) {
+        ChkIncludeMagnifier->isChecked() != s.IncludeMagnifier ||
+        ChkIncludePicker->isChecked() != s.IncludePicker) {
         s.IncludeFileOpen = ChkIncludeFileOpen->isChecked();
         s.IncludeMagnifier = ChkIncludeMagnifier->isChecked();
         s.IncludePicker = ChkIncludePicker->isChecked();

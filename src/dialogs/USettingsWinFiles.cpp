@@ -30,7 +30,9 @@ const char* const kTemplateHelp =
     "实例 1: 当使用 $Y-$M-$D_$H$N$S 时, JPEG 文件会命名为 2006-06-18_190326.jpg\r"
     "实例 2: 当使用 ScreenShot##### 时, 第 32 张 JPEG 格式的屏幕截图会被命名为 ScreenShot00032.jpg";
 
-QString Shown(const QString& stored) { return QString(stored).replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+QString Shown(const QString& stored) {
+    return QString(stored).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 QToolButton* MakeDots(QWidget* parent, const char* name, const QString& text, const QString& hint) {
     auto* b = new QToolButton(parent);
@@ -145,7 +147,8 @@ void TSettingsWin::FillFileGroups() {
     FillTemplateList();
     SNEdit->setValue(std::max(1, s.AutoSerial));
     OutputFolder->setText(s.AutoOutputFolder);
-    OutputFormat->setCurrentIndex(s.AutoOutputFormat >= 0 && s.AutoOutputFormat <= 5 ? s.AutoOutputFormat : 3);
+    OutputFormat->setCurrentIndex(s.AutoOutputFormat >= 0 && s.AutoOutputFormat <= 5 ? s.AutoOutputFormat
+                                                                                     : 3);
     GifQualityList->setCurrentIndex(s.AutoGIFColor >= 0 && s.AutoGIFColor <= 6 ? s.AutoGIFColor : 6);
     JpegQualityList->setCurrentText(QString::number(s.AutoJPEGQuality));
     PngQualityList->setCurrentIndex(s.AutoPNG16M ? 1 : 0);
@@ -176,7 +179,9 @@ void TSettingsWin::SNEditChange() {
                         TrimControl(SNEdit->text()) != QStringLiteral("1"));
 }
 
-void TSettingsWin::SNResetClick() { SNEdit->setValue(1); }
+void TSettingsWin::SNResetClick() {
+    SNEdit->setValue(1);
+}
 
 void TSettingsWin::FilenameHelpClick() {
     if (sv_.Inform)

@@ -2,8 +2,8 @@
 
 #include "editor/EditorGeometry.h"
 #include "editor/UimgFrame.h"
-#include "view/ImageView.h"
 #include "util/Guarded.h"
+#include "view/ImageView.h"
 
 #include <QApplication>
 #include <QCloseEvent>

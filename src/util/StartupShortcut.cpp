@@ -8,7 +8,9 @@
 
 namespace zc {
 
-StartupFolders DefaultStartupFolders() { return {GetStartupFolder(1), GetStartupFolder(2)}; }
+StartupFolders DefaultStartupFolders() {
+    return {GetStartupFolder(1), GetStartupFolder(2)};
+}
 
 QString StartupShortcutPath(const QString& folder) {
     if (folder.isEmpty())
