@@ -1,4 +1,5 @@
 #include "app/UMainPanel.h"
+#include "app/FullScreenViewerHandoff.h"
 
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
@@ -59,6 +60,7 @@ PanelEnvironment DefaultPanelEnvironment() {
     env.ProgramFolder = AddTrailingBackslash(QCoreApplication::applicationDirPath());
     env.AppDataFolder = GetAppDataFolder();
     env.Arguments = QCoreApplication::arguments().mid(1);
+    env.FullScreenViewer = ShowFullScreenViewerStandIn;
     return env;
 }
 
@@ -82,6 +84,10 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
     captureTimer_->setSingleShot(true);
     captureTimer_->setInterval(30);
     connect(captureTimer_, &QTimer::timeout, this, [this] { Guarded([&] { CaptureTimerTimer(); }); });
+    fullPreviewTimer_ = new QTimer(this);
+    fullPreviewTimer_->setSingleShot(true);
+    fullPreviewTimer_->setInterval(50);
+    connect(fullPreviewTimer_, &QTimer::timeout, this, [this] { Guarded([&] { FullPreviewTimerTimer(); }); });
 
     if (!env_.CreateHotkeys)
         env_.CreateHotkeys = [](QObject* parent) { return platform::CreateHotkeyService(parent); };
@@ -374,7 +380,8 @@ void TMainPanel::BuildWidgets() {
         b->setFixedSize(kButtonWidth, kButtonHeight);
         return b;
     };
-    toolButton(kOpenFileItem, kOpenFileCaption, imgOpenFile);
+    connect(toolButton(kOpenFileItem, kOpenFileCaption, imgOpenFile), &QToolButton::clicked, this,
+            [this] { Guarded([&] { OpenFileMenuClick(); }); });
     for (const CommandRow& row : env_.Commands) {
         QToolButton* b = toolButton(row.toolbarItem, row.caption, row.image);
         const CaptureCommand command = row.command;
@@ -424,7 +431,7 @@ void TMainPanel::BuildSettingsMenu() {
     add("MenuHelp", QStringLiteral("帮助"), [](TMainPanel*) {});
     add("MenuTutorial", QStringLiteral("下载教程"), [](TMainPanel*) {});
     settingsPopup_->addSeparator();
-    add("OpenFileMenu", QString::fromUtf8(kOpenFileCaption), [](TMainPanel*) {});
+    add("OpenFileMenu", QString::fromUtf8(kOpenFileCaption), [](TMainPanel* p) { p->OpenFileMenuClick(); });
     // Twins of the optional toolbar buttons, shown while the button is hidden.
     for (const CommandRow& row : env_.Commands) {
         if (!row.settingsMenuItem)
@@ -487,7 +494,8 @@ void TMainPanel::BuildTray() {
     trayMenu_->addMenu(trayOutput_);
     busyItems << trayOutput_->menuAction();
     trayMenu_->addSeparator();
-    busyItems << add("OpenFile1", QString::fromUtf8(kOpenFileCaption), imgOpenFile, [] {});
+    busyItems << add("OpenFile1", QString::fromUtf8(kOpenFileCaption), imgOpenFile,
+                     [this] { OpenFile1Click(); });
     addCommands(true);
     trayMenu_->addSeparator();
     add("Settings1", QStringLiteral("设置"), imgSettings, [this] { ShowSettings(false); });
@@ -701,10 +709,6 @@ void TMainPanel::ApplySkin() {
             if (auto* a = settingsPopup_->findChild<QAction*>(QStringLiteral("SkinMenu%1").arg(i)))
                 a->setChecked(Settings->SkinNO == i);
     });
-}
-
-void TMainPanel::ShowSettings(bool /*focusOutputFolder*/) {
-    // Stub: the settings dialog is built later.
 }
 
 } // namespace zc

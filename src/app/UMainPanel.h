@@ -5,6 +5,7 @@
 #include "output/CaptureDestination.h"
 #include "output/SaveDialogRequest.h"
 #include "settings/UProgramSettings.h"
+#include "util/StartupShortcut.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -34,6 +35,8 @@ class ISoundDevice;
 class TScreenGrab;
 class TMainWin;
 class TFrozenScreenForm;
+struct SettingsWinServices;
+struct EditorContext;
 
 // Makes the overlay form of an interactive capture mode or a screen tool; null when that
 // form is not registered.
@@ -71,6 +74,14 @@ struct PanelEnvironment {
     // The caption prompt: the caption as typed (lines ended by CR LF, "~" for a confirmed
     // empty text), or an empty string when it was cancelled (the prompt form by default).
     std::function<QString(QWidget* parent, bool appWindow)> CaptionPrompt;
+    // The autostart folders (this session's by default).
+    std::function<StartupFolders()> StartupEntryFolders;
+    // The editor's open dialog: the chosen file, empty on Cancel (the file dialog by default).
+    std::function<QString(const OpenDialogRequest&)> OpenDialog;
+    // Shows a picture in the full-screen viewer, modally.
+    std::function<void(QWidget* parent, const QImage& image, const QString& fileName)> FullScreenViewer;
+    // Lets tests replace the settings dialog's message boxes and standard dialogs.
+    std::function<void(SettingsWinServices&)> AdjustSettingsServices;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -171,6 +182,18 @@ class TMainPanel : public QWidget {
     QMenu* TrayOutputMenu() const { return trayOutput_; }
     platform::ISoundDevice& Sound();
 
+    // ---- opening files ----
+    void OpenFileMenuClick();
+    void OpenFile1Click();
+    // The first of the dropped files is remembered (and, when freshly written, copied into
+    // memory); it opens 50 ms later, once the program it came from has been released.
+    void DropFileTargetDrop(const QStringList& files);
+    void FullPreviewTimerTimer();
+    void OpenDroppedFileInEditor();
+    void ShowFullScreenViewer(const QString& fileName);
+    QTimer* FullPreviewTimer() const { return fullPreviewTimer_; }
+    QDateTime DroppedFileDate;
+
     // Layout services.
     void LayoutToolbar();
     void ApplyCloseButtonMode();
@@ -215,6 +238,9 @@ class TMainPanel : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void FormCreate();
@@ -250,11 +276,15 @@ class TMainPanel : public QWidget {
     void RunTool(CaptureCommand command);
     // The editor window with `capture`, modal; returns when it closes.
     void ShowEditor(QImage capture);
+    EditorContext MakeEditorContext();
+    // Shows a made editor window modally as `Editor`; frees it when it closes.
+    void RunEditor(QPointer<TMainWin> editor);
     void Deliver();
     QImage capture_;
     void Pause(int ms);
     void ProcessPending(int times);
     QTimer* captureTimer_ = nullptr;
+    QTimer* fullPreviewTimer_ = nullptr;
     int captureTimerTag_ = 0;
 };
 

@@ -284,7 +284,7 @@ void TMainPanel::FinishCapture() {
     Guarded([&] { ScheduleTrim(); });
 }
 
-void TMainPanel::ShowEditor(QImage capture) {
+EditorContext TMainPanel::MakeEditorContext() {
     EditorContext ctx;
     ctx.Settings = Settings.get();
     ctx.PanelMonitor = [this] {
@@ -307,15 +307,28 @@ void TMainPanel::ShowEditor(QImage capture) {
     ctx.CaptionText = [this] { return CaptionText; };
     ctx.ApplyCaption = [this](QImage& picture) { ApplyCaption(picture, true); };
     ctx.Now = [this] { return Now(); };
+    // A dropped file's bytes, copied at the drop, stand in for the file itself.
+    ctx.DroppedFileData = [this](const QString& path) -> const QByteArray* {
+        return !DroppedFileData.isNull() && path == DroppedFile ? &DroppedFileData : nullptr;
+    };
+    if (env_.OpenDialog)
+        ctx.OpenDialog = env_.OpenDialog;
+    return ctx;
+}
+
+void TMainPanel::ShowEditor(QImage capture) {
     // Owned here; a QPointer, as the window may go with the application while it is open.
-    QPointer<TMainWin> editor = new TMainWin(ctx);
+    QPointer<TMainWin> editor = new TMainWin(MakeEditorContext());
     if (!editor->Frame->LoadCaptureImage(capture, OutputDPI())) {
         delete editor.data();
         return;
     }
     capture = QImage(); // the editor holds the picture now
-    Editor = editor;
+    RunEditor(editor);
+}
 
+void TMainPanel::RunEditor(QPointer<TMainWin> editor) {
+    Editor = editor;
     ApplyTheme(QStringLiteral("Dream"));
     QEventLoop loop;
     HideWatcher watcher(loop);

@@ -3,6 +3,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/UimgFrame.h"
 #include "util/Guarded.h"
+#include "view/ImageView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,6 +103,16 @@ void TMainWin::FormCreate() {
         QPalette pal = MPanel->palette();
         pal.setColor(QPalette::Window, QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
         MPanel->setPalette(pal);
+    }
+}
+
+void TMainWin::ApplyBackground(const QColor& colour) {
+    QPalette pal = MPanel->palette();
+    pal.setColor(QPalette::Window, colour);
+    MPanel->setPalette(pal);
+    if (Frame && Frame->ImageEn) {
+        Frame->ImageEn->SetBackground(colour);
+        Frame->ImageEn->update();
     }
 }
 

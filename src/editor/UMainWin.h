@@ -41,6 +41,8 @@ class TMainWin : public QWidget {
     void SetFormClientSize(QWidget* form, int w, int h);
     // Centres `form` on the monitor that holds this window.
     void CenterOnEditorMonitor(QWidget* form);
+    // The background around the image, changed while the window is open.
+    void ApplyBackground(const QColor& colour);
     // The first activation's work; runs once (public for tests and the capture panel).
     void FormActivate();
     // The restored rectangle, also while maximised.

@@ -3,12 +3,14 @@
 #include "app/CommandTable.h"
 #include "app/PanelFixture.h"
 #include "app/UMainPanel.h"
+#include "dialogs/USettingsWin.h"
 #include "editor/UMainWin.h"
 #include "platform/null/FakeHotkeyService.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -171,3 +173,38 @@ TEST(PanelCommands, ToolbarTrayAndHotkeyNamesComeFromTheOneTable) {
     EXPECT_TRUE(f.messages.first().contains("PrtSc  -->  \"整个屏幕\"\r"));
     EXPECT_EQ(panel.Button("BntRectangle")->toolTip(), "捕捉矩形区域 <Ctrl+PrtSc>");
 }
+
+namespace {
+
+// The settings dialog gives the hot keys up while one is being chosen; however it closes,
+// the panel holds them again afterwards, and a combination taken meanwhile is reported.
+TEST(Hotkeys, TheSettingsDialogTakesTheHotkeysBackWhenCancelled) {
+    fixtures::PanelFixture f;
+    PanelFixture::EnsureApp();
+    auto env = f.Env();
+    int unregisteredWhileChoosing = -1;
+    env.AdjustSettingsServices = [&](SettingsWinServices& sv) {
+        sv.EditHotkey = [&](QWidget*, int&, int&) {
+            unregisteredWhileChoosing = int(f.keys->registered.size());
+            f.keys->taken.insert({2, 44}); // another program grabs Ctrl+PrtSc meanwhile
+            return false;                  // Esc in the hot-key dialog
+        };
+    };
+    f.Store({});
+    TMainPanel panel(env);
+    ASSERT_EQ(f.keys->registered.size(), 6);
+    QTimer::singleShot(0, [&] {
+        auto* win = qobject_cast<TSettingsWin*>(QApplication::activeModalWidget());
+        ASSERT_NE(win, nullptr);
+        win->editHotKeyCode(5);
+        win->BntCancel->click();
+    });
+    panel.ShowSettings(false);
+    EXPECT_EQ(unregisteredWhileChoosing, 0);
+    EXPECT_EQ(f.keys->registered.size(), 5);
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].contains("Ctrl+PrtSc")) << f.messages[0].toStdString();
+    EXPECT_FALSE(panel.Busy);
+}
+
+} // namespace

@@ -207,3 +207,23 @@ TEST_F(MainWinTest, EscapeCloses) {
 }
 
 } // namespace
+
+namespace {
+
+// The settings dialog changes the background while the editor is open: the next paint
+// already shows it around the picture.
+TEST_F(MainWinTest, ANewBackgroundShowsAtOnce) {
+    Make();
+    QImage tiny(4, 4, QImage::Format_RGB32);
+    tiny.fill(Qt::white);
+    win->Frame->ImageEn->SetImage(tiny);
+    win->resize(400, 300);
+    win->show();
+    win->ApplyBackground(QColor(12, 34, 56));
+    const QImage shot = win->Frame->ImageEn->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(QColor(shot.pixel(shot.width() - 2, shot.height() - 2)), QColor(12, 34, 56));
+    EXPECT_EQ(win->Frame->ImageEn->Background(), QColor(12, 34, 56));
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// The panel's settings dialog and the windows of its settings menu.
+#include "app/PanelIcons.h"
+#include "app/UMainPanel.h"
+#include "dialogs/USettingsWin.h"
+#include "editor/UMainWin.h"
+#include "util/Guarded.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace zc {
+
+void TMainPanel::ShowSettings(bool focusOutputFolder) {
+    Guarded([&] {
+        SettingsWinServices sv;
+        sv.UnregisterHotkeys = [this] { UnregisterHotkeys(); };
+        sv.RegisterHotkeys = [this] { RegisterHotkeys(true); };
+        sv.ApplyCloseButtonMode = [this] { ApplyCloseButtonMode(); };
+        sv.LayoutToolbar = [this] {
+            LayoutToolbar();
+            resize(PanelWidth, height());
+        };
+        sv.SaveSettings = [this] { SaveSettings(); };
+        sv.ApplyEditorBackground = [this](const QColor& c) {
+            if (Editor)
+                Editor->ApplyBackground(c);
+        };
+        sv.DestinationChanged = [this] { UpdateOutputMenu(); };
+        sv.Center = [this](QWidget* form) {
+            if (Editor && Editor->isVisible())
+                Editor->CenterOnEditorMonitor(form);
+            else
+                CenterOnPanelMonitor(form);
+        };
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        sv.ScreenDpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+        sv.ProgramFile = QCoreApplication::applicationFilePath();
+        sv.Startup = env_.StartupEntryFolders ? env_.StartupEntryFolders() : DefaultStartupFolders();
+        sv.IncludePictures = {PanelIcon(imgOpenFile).pixmap(24, 24), PanelIcon(imgMagnifier).pixmap(24, 24),
+                              PanelIcon(imgPicker).pixmap(24, 24)};
+        sv.Inform = env_.Inform;
+        sv.ShowError = env_.ShowError;
+        if (env_.AdjustSettingsServices)
+            env_.AdjustSettingsServices(sv);
+        AddDefaultSettingsWinDialogs(sv, *Settings);
+        // A settings dialog opened from the editor belongs to the editor's window.
+        QWidget* owner = Editor && Editor->isVisible() ? static_cast<QWidget*>(Editor) : this;
+        TSettingsWin win(*Settings, std::move(sv), owner);
+        win.FocusFolder = focusOutputFolder;
+        ShowPanelDialog(&win);
+    });
+}
+
+} // namespace zc

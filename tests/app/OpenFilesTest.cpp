@@ -1,0 +1,182 @@
+// Opening files from the panel: the open command, the drop target's rules, the in-memory
+// copy of a freshly written file and the messages for what cannot be read.
+#include "app/PanelFixture.h"
+#include "editor/UimgFrame.h"
+#include "util/OrvikUtils.h"
+#include "view/ImageView.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace zc;
+using namespace zc::fixtures;
+
+namespace {
+
+QString WriteImage(const QTemporaryDir& dir, const QString& name, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+// Records the size of the picture the editor shows once it appears, then closes it.
+void CloseEditorWhenShown(QSize* shown) {
+    QTimer::singleShot(0, [shown] {
+        if (TMainWin* w = TMainWin::EditorWindow(); w && w->isVisible()) {
+            *shown = w->Frame->ImageEn->Bitmap().size();
+            w->close();
+        } else {
+            CloseEditorWhenShown(shown);
+        }
+    });
+}
+
+bool DragAccepted(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    event.setAccepted(false);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+TEST(OpenFiles, OnlyTheFirstDroppedFileCountsAndFoldersAreRefused) {
+    PanelFixture f;
+    auto panel = f.Make();
+    const QString a = WriteImage(f.root, "a.png", {3, 2});
+    const QString b = WriteImage(f.root, "b.png", {5, 5});
+    EXPECT_TRUE(DragAccepted(panel.get(), {a, b}));
+    EXPECT_FALSE(DragAccepted(panel.get(), {f.root.path(), a})); // a folder first
+    EXPECT_FALSE(DragAccepted(panel.get(), {f.root.filePath("missing.png")}));
+
+    panel->DropFileTargetDrop({f.root.path(), a});
+    EXPECT_FALSE(panel->FullPreviewTimer()->isActive());
+    EXPECT_TRUE(panel->DroppedFile.isEmpty());
+
+    panel->DropFileTargetDrop({a, b});
+    EXPECT_EQ(panel->DroppedFile, a);
+    EXPECT_TRUE(panel->FullPreviewTimer()->isActive());
+    QSize shown;
+    CloseEditorWhenShown(&shown);
+    panel->FullPreviewTimerTimer();
+    EXPECT_EQ(shown, QSize(3, 2));
+    EXPECT_FALSE(panel->Busy);
+    EXPECT_EQ(panel->Editor, nullptr);
+    EXPECT_TRUE(panel->DroppedFileData.isNull()); // the copy lives only until the file opened
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(OpenFiles, AFreshFileDeletedAfterTheDropOpensFromMemory) {
+    PanelFixture f;
+    auto panel = f.Make();
+    const QString path = WriteImage(f.root, "download.png", {7, 4});
+    panel->DropFileTargetDrop({path});
+    ASSERT_FALSE(panel->DroppedFileData.isNull());
+    EXPECT_EQ(panel->DroppedFileDate, GetFileDateTime(path));
+    ASSERT_TRUE(QFile::remove(path)); // the browser takes its temporary file back
+    QSize shown;
+    CloseEditorWhenShown(&shown);
+    panel->FullPreviewTimerTimer();
+    EXPECT_EQ(shown, QSize(7, 4));
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(OpenFiles, AnOldFileIsOpenedByNameWithoutACopy) {
+    PanelFixture f;
+    auto panel = f.Make();
+    const QString path = WriteImage(f.root, "old.png", {2, 2});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    panel->DropFileTargetDrop({path});
+    EXPECT_TRUE(panel->DroppedFileData.isNull());
+    QFile::remove(path); // gone before the timer: nothing opens, nothing is said
+    const int before = TMainWin::CreatedCount();
+    panel->FullPreviewTimerTimer();
+    EXPECT_EQ(TMainWin::CreatedCount(), before);
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+TEST(OpenFiles, UnreadableFilesGetTheirMessage) {
+    const struct {
+        bool viewer;
+        const char* message;
+    } cases[] = {
+        {false, "无法识别的格式!"},
+        {true, "无法识别的格式!\r如果此图象是从  Web 浏览器中拖入的，请确定下载进程是已完成的。"},
+    };
+    for (const auto& c : cases) {
+        PanelFixture f;
+        PanelFixture::EnsureApp();
+        auto env = f.Env();
+        int viewerShown = 0;
+        env.FullScreenViewer = [&](QWidget*, const QImage&, const QString&) { ++viewerShown; };
+        f.Store([&](TProgramSettings& s) { s.DropToFullScreenViewer = c.viewer; });
+        TMainPanel panel(env);
+        QFile text(f.root.filePath("notes.png"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a picture at all\n");
+        text.close();
+        panel.DropFileTargetDrop({text.fileName()});
+        panel.FullPreviewTimerTimer();
+        EXPECT_EQ(f.messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(viewerShown, 0);
+        EXPECT_EQ(panel.Editor, nullptr);
+        EXPECT_FALSE(panel.Busy);
+    }
+}
+
+TEST(OpenFiles, TheViewerOptionShowsTheDroppedPictureFullScreen) {
+    PanelFixture f;
+    PanelFixture::EnsureApp();
+    auto env = f.Env();
+    QSize seen;
+    QString name;
+    env.FullScreenViewer = [&](QWidget*, const QImage& image, const QString& file) {
+        seen = image.size();
+        name = file;
+    };
+    f.Store([](TProgramSettings& s) { s.DropToFullScreenViewer = true; });
+    TMainPanel panel(env);
+    const QString path = WriteImage(f.root, "view.png", {9, 3});
+    panel.DropFileTargetDrop({path});
+    panel.FullPreviewTimerTimer();
+    EXPECT_EQ(seen, QSize(9, 3));
+    EXPECT_EQ(name, path);
+}
+
+TEST(OpenFiles, TheOpenCommandShowsTheEditorOnlyForAChosenPicture) {
+    PanelFixture f;
+    PanelFixture::EnsureApp();
+    auto env = f.Env();
+    QString answer;
+    env.OpenDialog = [&](const OpenDialogRequest&) { return answer; };
+    f.Store({});
+    TMainPanel panel(env);
+    const int before = TMainWin::CreatedCount();
+    panel.OpenFileMenuClick(); // cancelled
+    EXPECT_EQ(TMainWin::CreatedCount() - before, 1);
+    EXPECT_EQ(panel.Editor, nullptr);
+    EXPECT_FALSE(panel.Busy);
+
+    answer = WriteImage(f.root, "open.png", {6, 1});
+    QSize shown;
+    CloseEditorWhenShown(&shown);
+    panel.OpenFileMenuClick();
+    EXPECT_EQ(shown, QSize(6, 1));
+    EXPECT_FALSE(panel.Busy);
+}
+
+} // namespace
