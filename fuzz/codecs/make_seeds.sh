@@ -60,6 +60,7 @@ make tiff palette.tif rgb.png -colors 20 -type Palette
 make tiff tiled.tif rgb.png -define tiff:tile-geometry=16x16
 make tiff deep.tif rgb.png -depth 16
 make tiff fax.tif rgb.png -monochrome -compress Group4
+"$(dirname "$0")/make_wmf_seeds.py" "$out/wmf"
 mkdir -p "$out/any" "$out/exif"
-for d in bmp ico gif jpeg jp2 pcx png pnm psd tga tiff; do cp "$out/$d"/* "$out/any/"; done
+for d in bmp ico gif jpeg jp2 pcx png pnm psd tga tiff wmf; do cp "$out/$d"/* "$out/any/"; done
 cp "$out/jpeg"/* "$out/exif/"

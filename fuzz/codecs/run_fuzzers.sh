@@ -7,7 +7,7 @@ build=${1:?usage: run_fuzzers.sh BUILD SECONDS [reader...]}
 seconds=${2:?}
 shift 2
 readers=("$@")
-[ ${#readers[@]} -eq 0 ] && readers=(bmp ico gif jpeg jp2 pcx png pnm psd tga tiff any exif)
+[ ${#readers[@]} -eq 0 ] && readers=(bmp ico gif jpeg jp2 pcx png pnm psd tga tiff wmf any exif)
 here=$(cd "$(dirname "$0")" && pwd)
 work="$build/fuzz-codecs-work"
 [ -d "$work/seeds" ] || "$here/make_seeds.sh" "$work/seeds"

@@ -124,6 +124,7 @@ QImage ReadPnm(ByteReader data, ImageParams* p, QString* e);
 QImage ReadPsd(ByteReader data, ImageParams* p, QString* e);
 QImage ReadTga(ByteReader data, ImageParams* p, QString* e);
 QImage ReadTiff(ByteReader data, ImageParams* p, QString* e);
+QImage ReadWmf(ByteReader data, ImageParams* p, QString* e); // placeable or plain metafile
 // BMP without its 14-byte file header (ICO entries store it this way); `heightHalved`
 // for icon entries whose header height covers the AND mask too.
 QImage ReadDib(ByteReader data, bool iconEntry, ImageParams* p, QString* e);

@@ -86,11 +86,11 @@ QImage Decode(FileType type, const uint8_t* data, size_t size, ImageParams* p, Q
         return detail::ReadTga(r, p, e);
     case FileType::Tiff:
         return detail::ReadTiff(r, p, e);
+    case FileType::Wmf:
+        return detail::ReadWmf(r, p, e);
     default:
         break;
     }
-    // WMF is recognised but not rendered: no library on this platform renders it
-    // reliably, so it is reported like any other unreadable file.
     detail::Fail(e, QString::fromUtf8(kUnknownFormatText));
     return {};
 }

@@ -32,7 +32,7 @@ enum class FileType {
     Psd,
     Tga,
     Tiff,
-    Wmf, // recognised, not rendered
+    Wmf, // read only
     Pdf, // written only
 };
 
