@@ -428,8 +428,8 @@ void TMainPanel::BuildSettingsMenu() {
     bold.setBold(true);
     settingsItem->setFont(bold);
     settingsPopup_->addSeparator();
-    add("MenuHelp", QStringLiteral("帮助"), [](TMainPanel*) {});
-    add("MenuTutorial", QStringLiteral("下载教程"), [](TMainPanel*) {});
+    add("MenuHelp", QStringLiteral("帮助"), [](TMainPanel* p) { p->MenuHelpClick(); });
+    add("MenuTutorial", QStringLiteral("下载教程"), [](TMainPanel* p) { p->MenuTutorialClick(); });
     settingsPopup_->addSeparator();
     add("OpenFileMenu", QString::fromUtf8(kOpenFileCaption), [](TMainPanel* p) { p->OpenFileMenuClick(); });
     // Twins of the optional toolbar buttons, shown while the button is hidden.
@@ -458,7 +458,7 @@ void TMainPanel::BuildSettingsMenu() {
         });
     }
     settingsPopup_->addSeparator();
-    add("AboutMenu", QStringLiteral("关于"), [](TMainPanel*) {});
+    add("AboutMenu", QStringLiteral("关于"), [](TMainPanel* p) { p->AboutMenuClick(); });
     settingsPopup_->addSeparator();
     add("ExitMenu", QStringLiteral("退出"), [](TMainPanel* p) { p->ExitMenuClick(); });
 }
@@ -499,7 +499,7 @@ void TMainPanel::BuildTray() {
     addCommands(true);
     trayMenu_->addSeparator();
     add("Settings1", QStringLiteral("设置"), imgSettings, [this] { ShowSettings(false); });
-    add("About1", QStringLiteral("关于"), -1, [] {});
+    add("About1", QStringLiteral("关于"), -1, [this] { AboutMenuClick(); });
     trayMenu_->addSeparator();
     add("Exit1", QStringLiteral("退出"), -1, [this] { Exit1Click(); });
     connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize, busyItems] {

@@ -218,6 +218,11 @@ class TMainPanel : public QWidget {
     void RegisterHotkeys(bool showConflicts);
     void UnregisterHotkeys();
     void ShowSettings(bool focusOutputFolder);
+    void MenuHelpClick();
+    void MenuTutorialClick();
+    void AboutMenuClick();
+    // The window a dialog of the panel's belongs to: the open editor, else the panel.
+    QWidget* DialogOwner();
 
     // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
     // taskbar entry when the panel was idle, Busy restored even when the dialog fails.

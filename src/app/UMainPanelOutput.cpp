@@ -300,6 +300,9 @@ EditorContext TMainPanel::MakeEditorContext() {
     ctx.ShapedCaptureRegion = [this] { return HasCaptureRegion ? CaptureRegion : QRegion(); };
     ctx.ClearCaptureShaped = [this] { CaptureShaped = false; };
     ctx.ShowSettings = [this] { ShowSettings(false); };
+    ctx.ShowHelp = [this] { MenuHelpClick(); };
+    ctx.ShowTutorial = [this] { MenuTutorialClick(); };
+    ctx.ShowAbout = [this] { AboutMenuClick(); };
     ctx.Inform = [this](const QString& text) { env_.Inform(Editor, text); };
     ctx.PanelBusy = [this] { return Busy; };
     ctx.SetPanelBusy = [this](bool busy) { Busy = busy; };

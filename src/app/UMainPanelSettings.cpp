@@ -1,13 +1,17 @@
 // The panel's settings dialog and the windows of its settings menu.
 #include "app/PanelIcons.h"
 #include "app/UMainPanel.h"
+#include "dialogs/UAbout.h"
 #include "dialogs/USettingsWin.h"
+#include "dialogs/UTips.h"
 #include "editor/UMainWin.h"
 #include "util/Guarded.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QUrl>
 
 namespace zc {
 
@@ -44,11 +48,32 @@ void TMainPanel::ShowSettings(bool focusOutputFolder) {
         if (env_.AdjustSettingsServices)
             env_.AdjustSettingsServices(sv);
         AddDefaultSettingsWinDialogs(sv, *Settings);
-        // A settings dialog opened from the editor belongs to the editor's window.
-        QWidget* owner = Editor && Editor->isVisible() ? static_cast<QWidget*>(Editor) : this;
-        TSettingsWin win(*Settings, std::move(sv), owner);
+        TSettingsWin win(*Settings, std::move(sv), DialogOwner());
         win.FocusFolder = focusOutputFolder;
         ShowPanelDialog(&win);
+    });
+}
+
+QWidget* TMainPanel::DialogOwner() {
+    // A window opened from the editor belongs to the editor's window.
+    return Editor && Editor->isVisible() ? static_cast<QWidget*>(Editor) : this;
+}
+
+void TMainPanel::MenuHelpClick() {
+    Guarded([&] {
+        TTipOfDay tips(*Settings, ProgramFolder, DialogOwner());
+        ShowPanelDialog(&tips);
+    });
+}
+
+void TMainPanel::MenuTutorialClick() {
+    Guarded([&] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kTutorialUrl))); });
+}
+
+void TMainPanel::AboutMenuClick() {
+    Guarded([&] {
+        TAboutWindow about(DialogOwner());
+        ShowPanelDialog(&about);
     });
 }
 

@@ -16,6 +16,7 @@ namespace zc {
 // Where the program's links lead; every link of the program takes its address from here.
 inline constexpr char kHomePageUrl[] = "https://zembrite.example/";
 inline constexpr char kSupportMailUrl[] = "mailto:support@zembrite.example";
+inline constexpr char kTutorialUrl[] = "https://zembrite.example/tutorial/";
 inline constexpr char kProgramVersion[] = "5.2";
 
 class TAboutWindow : public QDialog {

@@ -1,4 +1,5 @@
 // The file-name and auto-save groups of the settings dialog, and its standard dialogs.
+#include "dialogs/UHotkeyWin.h"
 #include "dialogs/USettingsWin.h"
 #include "output/UFileTemplateWin.h"
 #include "util/OrvikUtils.h"
@@ -287,6 +288,18 @@ void AddDefaultSettingsWinDialogs(SettingsWinServices& sv, TProgramSettings& set
             if (!chosen.isValid())
                 return false;
             colour = chosen;
+            return true;
+        };
+    if (!sv.EditHotkey)
+        sv.EditHotkey = [](QWidget* parent, int& modifiers, int& key) {
+            THotkeyWin win(parent);
+            win.Modifiers = modifiers;
+            win.KeyCode = key;
+            win.exec();
+            if (!win.Accepted)
+                return false;
+            modifiers = win.Modifiers;
+            key = win.KeyCode;
             return true;
         };
     if (!sv.EditTemplateList)
