@@ -223,6 +223,8 @@ class TMainPanel : public QWidget {
     void AboutMenuClick();
     // The window a dialog of the panel's belongs to: the open editor, else the panel.
     QWidget* DialogOwner();
+    // The monitor that holds the panel.
+    QRect PanelMonitorRect() const;
 
     // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
     // taskbar entry when the panel was idle, Busy restored even when the dialog fails.

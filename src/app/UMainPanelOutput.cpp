@@ -8,7 +8,9 @@
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "effects/UCaptionBar.h"
+#include "effects/UCommentSettings.h"
 #include "effects/UEdgeEffects.h"
+#include "effects/UEdgeSettings.h"
 #include "effects/UMultilineInput.h"
 #include "output/DeliverCapture.h"
 #include "output/PrintWindowHandoff.h"
@@ -183,12 +185,23 @@ void TMainPanel::IncludeMouseMenuClick() {
     Settings->DisplayMouseCursor = !Settings->DisplayMouseCursor;
 }
 
+QRect TMainPanel::PanelMonitorRect() const {
+    const QPoint c = frameGeometry().center();
+    return MonitorRectAtPoint(c.x(), c.y());
+}
+
 void TMainPanel::EffectsMenuClick() {
-    // Stub: the edge-effects dialog (settings mode) comes with the effects work.
+    const bool wasBusy = Busy;
+    Busy = true;
+    Guarded([&] { ShowEdgeSettings(DialogOwner(), *Settings, false, PanelMonitorRect(), ProgramFolder); });
+    Busy = wasBusy;
 }
 
 void TMainPanel::CaptionMenuClick() {
-    // Stub: the caption dialog (settings mode) comes with the effects work.
+    const bool wasBusy = Busy;
+    Busy = true;
+    Guarded([&] { ShowCommentSettings(DialogOwner(), *Settings, false, PanelMonitorRect()); });
+    Busy = wasBusy;
 }
 
 void TMainPanel::AskCaptionText(bool appWindow, bool force) {
@@ -207,6 +220,9 @@ void TMainPanel::AskCaptionText(bool appWindow, bool force) {
             prompt.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         }
         prompt.setWindowModality(Qt::ApplicationModal);
+        prompt.ShowOptions = [this](QWidget* owner) {
+            ShowCommentSettings(owner, *Settings, true, PanelMonitorRect());
+        };
         prompt.exec();
         if (prompt.Accepted)
             CaptionText = prompt.CaptionValue();
@@ -299,6 +315,8 @@ EditorContext TMainPanel::MakeEditorContext() {
     };
     ctx.ShapedCaptureRegion = [this] { return HasCaptureRegion ? CaptureRegion : QRegion(); };
     ctx.ClearCaptureShaped = [this] { CaptureShaped = false; };
+    ctx.ProgramFolder = ProgramFolder;
+    ctx.DataFolder = DataFolder;
     ctx.ShowSettings = [this] { ShowSettings(false); };
     ctx.ShowHelp = [this] { MenuHelpClick(); };
     ctx.ShowTutorial = [this] { MenuTutorialClick(); };

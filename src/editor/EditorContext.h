@@ -29,6 +29,10 @@ struct EditorContext {
     std::function<QRect()> PrimaryScreen;
     std::function<QRect(QPoint)> MonitorAt;
 
+    // Where the program's files lie and where the user's settings files are written (the
+    // drawing board's styles); both end with "/".
+    QString ProgramFolder, DataFolder;
+
     // Capture panel services.
     std::function<void()> LoadCursors;
     // The bytes of the dropped file held in memory when `path` is that file; null otherwise.

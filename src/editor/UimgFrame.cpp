@@ -1,4 +1,5 @@
 #include "editor/UimgFrame.h"
+#include "settings/UTextBoardSettings.h"
 
 #include "editor/EditorGeometry.h"
 #include "editor/EditorImageLoader.h"
@@ -648,10 +649,21 @@ bool TimgFrame::LoadCaptureImage(const QImage& bitmap, int outputDpi) {
     return ok;
 }
 
-// ---- drawing-board settings (the board builds them) ----
+// ---- drawing-board settings ----
 
-void TimgFrame::LoadBoardSettings() {}
-void TimgFrame::SaveBoardSettings() {}
+void TimgFrame::LoadBoardSettings() {
+    if (!BoardSettings)
+        BoardSettings = zc::LoadBoardSettings({ctx_.ProgramFolder, ctx_.DataFolder});
+}
+
+void TimgFrame::SaveBoardSettings() {
+    if (!BoardSettings)
+        return;
+    // A folder that cannot be written keeps the styles of this session only; nothing to tell.
+    if (!ctx_.DataFolder.isEmpty())
+        zc::SaveBoardSettings(*BoardSettings, ctx_.DataFolder);
+    BoardSettings.reset();
+}
 
 void TimgFrame::ReleaseResources() {
     Guarded([&] { SaveBoardSettings(); });

@@ -54,7 +54,8 @@ class TimgFrame : public QWidget {
     int VScrollWidth = 0, HScrollHeight = 0;
     QStringList ImageExtensions;
     QString FileName;
-    TTextBoardSettings* BoardSettings = nullptr;
+    // The drawing board's styles: read when the board first opens, written when the editor closes.
+    std::unique_ptr<TTextBoardSettings> BoardSettings;
     bool LoadedFromFile = false;
     // The format of the file the image was read from (opened or reloaded after a save).
     codecs::FileType LoadedFileType = codecs::FileType::Unknown;

@@ -1,13 +1,20 @@
 // The frame's image commands (rotation, colour changes, transparent background) and the
 // hand-offs to the dialogs of other parts of the program.
+#include "board/UTextBoard.h"
+#include "codecs/ImageCodecs.h"
 #include "editor/UColorEffects.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
+#include "effects/EdgeEffectsCommand.h"
+#include "effects/UEdgeSettings.h"
 #include "output/PrintWindowHandoff.h"
+#include "settings/UTextBoardSettings.h"
 #include "util/Guarded.h"
+#include "view/ImageView.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 
 namespace zc {
 
@@ -113,9 +120,53 @@ void ShowResizeDialog(TimgFrame&) {}
 void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
 void ShowSelectionSizeDialog(TimgFrame&) {}
 void ShowColorDialog(TimgFrame&, const char* /*which: BCG, HSL, RGB, SB*/) {}
-void ShowDrawingBoard(TimgFrame&) {}
-void ShowEdgeDialogAndApply(TimgFrame&) {}
 } // namespace handoff
+
+namespace {
+
+QRect EditorMonitor(TimgFrame& f) {
+    const EditorContext& ctx = f.Context();
+    return ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
+}
+
+void ShowBoardAndMerge(TimgFrame& f) {
+    f.LoadBoardSettings();
+    const EditorContext& ctx = f.Context();
+    BoardServices services;
+    services.Monitor = EditorMonitor(f);
+    services.ChooseImageFile = [&ctx](QWidget*) {
+        OpenDialogRequest r;
+        r.Title = QStringLiteral("打开");
+        r.Filter = codecs::WatermarkOpenDialogFilter();
+        return ctx.OpenDialog ? ctx.OpenDialog(r) : QString();
+    };
+    services.LoadCursors = ctx.LoadCursors;
+    QImage picture = f.ImageEn->Bitmap();
+    // The board works on a copy; its render comes back as one undo step.
+    if (ShowDrawingBoard(f.window(), picture, *f.BoardSettings, services)) {
+        f.ImageEn->Proc().SaveUndo();
+        f.ImageEn->MutableBitmap() = std::move(picture);
+        f.ImageEn->ImageChanged();
+    }
+}
+
+void ShowEdgeDialogAndApply(TimgFrame& f) {
+    TProgramSettings& s = f.Settings();
+    const EditorContext& ctx = f.Context();
+    if (!ShowEdgeSettings(f.window(), s, true, EditorMonitor(f), ctx.ProgramFolder))
+        return;
+    f.ImageEn->Proc().SaveUndo();
+    const QSize size = f.ImageEn->Bitmap().size();
+    const QRegion shape =
+        ctx.ShapedCaptureMatches && ctx.ShapedCaptureMatches(size) && ctx.ShapedCaptureRegion
+            ? ctx.ShapedCaptureRegion()
+            : QRegion();
+    ApplyEditorEdgeEffects(f.ImageEn->MutableBitmap(), s, shape,
+                           [](const QString& path) { return QFileInfo(path).isFile(); });
+    f.ImageEn->ImageChanged();
+}
+
+} // namespace
 
 void TimgFrame::BntEmailClick() {
     Command([&] { WithChildDialog([&] { handoff::ShowEmailWindow(*this); }); });
@@ -178,7 +229,7 @@ void TimgFrame::MenuSBClick() {
 void TimgFrame::MenuDrawClick() {
     Command([&] {
         if (HasImage())
-            WithChildDialog([&] { handoff::ShowDrawingBoard(*this); });
+            WithChildDialog([&] { ShowBoardAndMerge(*this); });
     });
     Guarded([&] { ctx_.LoadCursors(); });
 }
@@ -200,7 +251,7 @@ void TimgFrame::MenuCaptureClick() {
 void TimgFrame::MenuEdgeClick() {
     Command([&] {
         if (HasImage())
-            WithChildDialog([&] { handoff::ShowEdgeDialogAndApply(*this); });
+            WithChildDialog([&] { ShowEdgeDialogAndApply(*this); });
     });
     Guarded([&] { ctx_.LoadCursors(); });
 }
