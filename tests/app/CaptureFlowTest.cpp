@@ -4,6 +4,7 @@
 #include "app/PanelIcons.h"
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
+#include "dialogs/USettingsWin.h"
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "platform/desktop/Sound.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -189,7 +191,16 @@ TEST(CaptureFlow, DestinationChoicesAreSaved) {
 TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
     PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
+    // The settings dialog follows the message, its output folder box taking the focus.
+    bool folderFocused = false;
+    QTimer::singleShot(0, [&] {
+        auto* win = qobject_cast<TSettingsWin*>(QApplication::activeModalWidget());
+        ASSERT_NE(win, nullptr);
+        folderFocused = win->focusWidget() == static_cast<QWidget*>(win->OutputFolder);
+        win->reject();
+    });
     panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->trigger();
+    EXPECT_TRUE(folderFocused);
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.messages.first(),
               "用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。");
