@@ -164,6 +164,13 @@ void AddWeightedRow(const std::uint8_t* src, std::int32_t* acc, int rowLen, std:
 }
 
 ZC_VECTOR_CLONES
+void AddWeightedPair(const std::uint8_t* a, const std::uint8_t* b, std::int32_t* acc, int rowLen,
+                     std::int32_t wk) {
+    for (int i = 0; i < rowLen; ++i)
+        acc[i] += wk * (a[i] + b[i]);
+}
+
+ZC_VECTOR_CLONES
 void FinishRow(const std::int32_t* acc, std::uint8_t* out, int rowLen) {
     for (int i = 0; i < rowLen; ++i)
         out[i] = std::uint8_t(std::min(255, acc[i] >> 16));
@@ -187,16 +194,22 @@ void BlurInterleaved(std::uint8_t* data, int width, int height, qsizetype stride
                     channels, w.data(), r);
         }
     });
-    // Columns, a whole row of sums at a time.
+    // Columns, a whole row of sums at a time; the two rows at the same distance share their
+    // weight, so they are added before the multiply, as in the row pass.
+    auto row = [&](int yy) { return tmp.data() + size_t(yy) * size_t(rowLen); };
     OnBothCores(height, [&](int first, int last) {
         std::vector<std::int32_t> acc(static_cast<size_t>(rowLen));
         for (int y = first; y < last; ++y) {
             std::fill(acc.begin(), acc.end(), 32768);
-            for (int k = -r; k <= r; ++k) {
-                const int yy = y + k;
-                if (yy >= 0 && yy < height)
-                    AddWeightedRow(tmp.data() + size_t(yy) * size_t(rowLen), acc.data(), rowLen,
-                                   w[size_t(std::abs(k))]);
+            AddWeightedRow(row(y), acc.data(), rowLen, w[0]);
+            for (int k = 1; k <= r; ++k) {
+                const bool above = y - k >= 0, below = y + k < height;
+                if (above && below)
+                    AddWeightedPair(row(y - k), row(y + k), acc.data(), rowLen, w[size_t(k)]);
+                else if (above)
+                    AddWeightedRow(row(y - k), acc.data(), rowLen, w[size_t(k)]);
+                else if (below)
+                    AddWeightedRow(row(y + k), acc.data(), rowLen, w[size_t(k)]);
             }
             FinishRow(acc.data(), data + y * stride, rowLen);
         }
