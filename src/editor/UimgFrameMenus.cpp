@@ -2,6 +2,7 @@
 // name, caption and shortcut, wired to the frame's commands.
 #include "editor/UimgFrame.h"
 #include "util/Guarded.h"
+#include "view/AppIcons.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,7 +12,107 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zc {
+namespace {
+
+// Every image of the tool bar and the menus comes from one icon set, by freedesktop name, so
+// the editor looks like the rest of the user's desktop; the same command shows the same
+// image wherever it is offered.
+struct IconOf {
+    const char* action;
+    const char* icon;
+};
+constexpr IconOf kIcons[] = {
+    // menu bar
+    {"MenuOpen", "document-open"},
+    {"MenuSave", "document-save-as"},
+    {"MenuEmail", "mail-send"},
+    {"MenuPrint", "document-print"},
+    {"MenuExit", "window-close"},
+    {"MenuUndo", "edit-undo"},
+    {"MenuRedo", "edit-redo"},
+    {"MenuCut", "edit-cut"},
+    {"MenuCopy", "edit-copy"},
+    {"MenuPaste", "edit-paste"},
+    {"DeleteMenu", "edit-delete"},
+    {"MenuSelectAll", "edit-select-all"},
+    {"MenuSelectNone", "edit-select-none"},
+    {"MenuInvertSelection", "edit-select-invert"},
+    {"MenuCrop", "transform-crop"},
+    {"MenuRL", "object-rotate-left"},
+    {"MenuRR", "object-rotate-right"},
+    {"MenuFH", "object-flip-horizontal"},
+    {"MenuFV", "object-flip-vertical"},
+    {"MenuResize", "transform-scale"},
+    {"MenuDraw", "draw-freehand"},
+    {"MenuCapture", "insert-text"},
+    {"MenuEdge", "bordertool"},
+    {"TBXItem11", "zoom-in"},
+    {"TBXItem12", "zoom-out"},
+    {"MenuActualSize", "zoom-original"},
+    {"MenuFitToWindow", "zoom-fit-best"},
+    {"SettingsMenu", "configure"},
+    {"HelpMenu", "help-contents"},
+    {"BntAbout", "help-about"},
+    // tool bar
+    {"BntOpen", "document-open"},
+    {"BntSave", "document-save-as"},
+    {"BntPrint", "document-print"},
+    {"BntEmail", "mail-send"},
+    {"BntCopy", "edit-copy"},
+    {"BntCut", "edit-cut"},
+    {"BntPaste", "edit-paste"},
+    {"BntCrop", "transform-crop"},
+    {"BntZoomIn", "zoom-in"},
+    {"BntZoomOut", "zoom-out"},
+    {"BntFitToWindow", "zoom-fit-best"},
+    {"BntResize", "transform-scale"},
+    {"BntDraw", "draw-freehand"},
+    {"BntText", "insert-text"},
+    {"BntEdge", "bordertool"},
+    {"BntClose", "window-close"},
+    // context menus
+    {"Open1", "document-open"},
+    {"PopSave", "document-save-as"},
+    {"PopEmail", "mail-send"},
+    {"Print1", "document-print"},
+    {"PopCopy", "edit-copy"},
+    {"PopCut", "edit-cut"},
+    {"PopPaste", "edit-paste"},
+    {"PopDelete", "edit-delete"},
+    {"PopCrop", "transform-crop"},
+    {"RotateLeft1", "object-rotate-left"},
+    {"RotateRight1", "object-rotate-right"},
+    {"FlipHorizontally1", "object-flip-horizontal"},
+    {"FlipVertically1", "object-flip-vertical"},
+    {"PopResize", "transform-scale"},
+    {"PopText", "insert-text"},
+    {"ZoomActualSize", "zoom-original"},
+    {"Crop1", "transform-crop"},
+    {"CopytoClip1", "edit-copy"},
+    {"CuttoClipboard1", "edit-cut"},
+    {"Paste1", "edit-paste"},
+    {"Delete1", "edit-delete"},
+    {"Print2", "document-print"},
+    {"ClearSelection1", "edit-select-none"},
+    {"InvertSelection1", "edit-select-invert"},
+    {"ZoomIn2", "zoom-select"},
+    {"PanMode", "transform-browse"},
+    {"RectangleMode", "select-rectangular"},
+    {"CircleMode", "draw-ellipse"},
+    {"FreehandMode", "edit-select-lasso"},
+};
+
+// Gives the actions built so far their images; the ones not yet built are left for a later call.
+void GiveIcons(const TimgFrame& frame) {
+    for (const IconOf& i : kIcons)
+        if (QAction* a = frame.Action(QString::fromLatin1(i.action)); a && a->icon().isNull())
+            a->setIcon(AppIcon(i.icon));
+}
+
+} // namespace
 
 QAction* TimgFrame::AddAction(QWidget* to, const char* name, const QString& text, const QKeySequence& key,
                               std::function<void()> handler) {
@@ -124,30 +225,28 @@ void TimgFrame::BuildMenus() {
     AddAction(help, "HelpMenu", "帮助", QKeySequence(Qt::Key_F1), [this] { HelpMenuClick(); });
     AddAction(help, "TutorialMenu", "下载教程", none, [this] { TutorialMenuClick(); });
     AddAction(help, "BntAbout", "关于", none, [this] { BntAboutClick(); });
+    GiveIcons(*this);
 }
 
 void TimgFrame::BuildToolbar() {
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName("TBXToolbar2");
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar_->setIconSize(QSize(24, 24));
+    // Breeze draws its action icons on a 22-pixel grid: at that size they stay sharp.
+    toolBar_->setIconSize(QSize(22, 22));
     static_cast<QVBoxLayout*>(layout())->addWidget(toolBar_);
-    QStyle* st = style();
-    auto button = [&](const char* name, const char* text, QStyle::StandardPixmap icon,
-                      std::function<void()> h) {
-        QAction* a = AddAction(toolBar_, name, QString::fromUtf8(text), QKeySequence(), std::move(h));
-        a->setIcon(st->standardIcon(icon));
-        return a;
+    auto button = [&](const char* name, const char* text, std::function<void()> h) {
+        return AddAction(toolBar_, name, QString::fromUtf8(text), QKeySequence(), std::move(h));
     };
-    button("BntOpen", "打开", QStyle::SP_DialogOpenButton, [this] { BntOpenClick(); });
-    button("BntSave", "另存为", QStyle::SP_DialogSaveButton, [this] { BntSaveClick(); });
-    button("BntPrint", "打印", QStyle::SP_FileIcon, [this] { BntPrintClick(); });
-    button("BntEmail", "Email", QStyle::SP_DriveNetIcon, [this] { BntEmailClick(); });
+    button("BntOpen", "打开", [this] { BntOpenClick(); });
+    button("BntSave", "另存为", [this] { BntSaveClick(); });
+    button("BntPrint", "打印", [this] { BntPrintClick(); });
+    button("BntEmail", "Email", [this] { BntEmailClick(); });
     toolBar_->addSeparator();
-    button("BntCopy", "复制", QStyle::SP_FileDialogContentsView, [this] { BntCopyClick(); });
-    button("BntCut", "剪切", QStyle::SP_DialogDiscardButton, [this] { BntCutClick(); });
-    button("BntPaste", "粘贴", QStyle::SP_FileDialogDetailedView, [this] { BntPasteClick(false); });
-    button("BntCrop", "裁剪", QStyle::SP_TitleBarNormalButton, [this] { BntCropClick(); });
+    button("BntCopy", "复制", [this] { BntCopyClick(); });
+    button("BntCut", "剪切", [this] { BntCutClick(); });
+    button("BntPaste", "粘贴", [this] { BntPasteClick(false); });
+    button("BntCrop", "裁剪", [this] { BntCropClick(); });
     toolBar_->addSeparator();
 
     // The selection-mode drop-down: its caption follows the chosen mode.
@@ -156,26 +255,41 @@ void TimgFrame::BuildToolbar() {
     const char* const names[4] = {"PanMode", "RectangleMode", "CircleMode", "FreehandMode"};
     const char* const captions[4] = {"拖动", "矩形", "圆形", "手绘"};
     for (int m = 0; m < 4; ++m)
-        AddAction(modeMenu, names[m], QString::fromUtf8(captions[m]), QKeySequence(),
-                  [this, m] { SetSelectMode(m); });
+        AddAction(modeMenu, names[m], QString::fromUtf8(captions[m]), QKeySequence(), [this, m] {
+            SetSelectMode(m);
+            UpdateCommandStates(); // "选择大小" needs a selecting mode
+        });
     SelectModeButton = new QToolButton(toolBar_);
     SelectModeButton->setObjectName("SelectMode");
     SelectModeButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    SelectModeButton->setIcon(st->standardIcon(QStyle::SP_ArrowRight));
+    SelectModeButton->setIcon(AppIcon("edit-select"));
+    // A widget in a tool bar keeps its own icon size; it follows the bar's like the buttons do.
+    SelectModeButton->setIconSize(toolBar_->iconSize());
+    connect(toolBar_, &QToolBar::iconSizeChanged, SelectModeButton, &QToolButton::setIconSize);
     SelectModeButton->setPopupMode(QToolButton::InstantPopup);
+    // The drop-down arrow sits in the button's corner: room for it on both sides keeps the
+    // caption centred and clear of it, whichever mode it names.
+    int captionWidth = 0;
+    for (const char* c : captions)
+        captionWidth =
+            std::max(captionWidth, SelectModeButton->fontMetrics().horizontalAdvance(QString::fromUtf8(c)));
+    const int arrow =
+        SelectModeButton->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, SelectModeButton);
+    SelectModeButton->setMinimumWidth(captionWidth + 2 * arrow + 8);
     SelectModeButton->setMenu(modeMenu);
     toolBar_->addWidget(SelectModeButton);
 
-    button("BntZoomIn", "放大", QStyle::SP_ArrowUp, [this] { ZoomIn(); });
-    button("BntZoomOut", "缩小", QStyle::SP_ArrowDown, [this] { ZoomOut(); });
-    button("BntFitToWindow", "适合窗口", QStyle::SP_TitleBarMaxButton, [this] { FitToWindowClick(); });
+    button("BntZoomIn", "放大", [this] { ZoomIn(); });
+    button("BntZoomOut", "缩小", [this] { ZoomOut(); });
+    button("BntFitToWindow", "适合窗口", [this] { FitToWindowClick(); });
     toolBar_->addSeparator();
-    button("BntResize", "调整大小", QStyle::SP_TitleBarShadeButton, [this] { MenuResizeClick(); });
-    button("BntDraw", "绘画", QStyle::SP_DialogApplyButton, [this] { MenuDrawClick(); });
-    button("BntText", "题注", QStyle::SP_FileDialogInfoView, [this] { MenuCaptureClick(); });
-    button("BntEdge", "边缘", QStyle::SP_DesktopIcon, [this] { MenuEdgeClick(); });
+    button("BntResize", "调整大小", [this] { MenuResizeClick(); });
+    button("BntDraw", "绘画", [this] { MenuDrawClick(); });
+    button("BntText", "题注", [this] { MenuCaptureClick(); });
+    button("BntEdge", "边缘", [this] { MenuEdgeClick(); });
     toolBar_->addSeparator();
-    button("BntClose", "关闭", QStyle::SP_DialogCloseButton, [this] { MenuExitClick(); });
+    button("BntClose", "关闭", [this] { MenuExitClick(); });
+    GiveIcons(*this);
 }
 
 void TimgFrame::BuildPopups() {
@@ -253,6 +367,27 @@ void TimgFrame::BuildPopups() {
     AddAction(s, "GrayScale1", "灰度级", none, [this] { MenuGrayClick(); });
     AddAction(s, "Sepia1", "深褐色", none, [this] { MenuSpeiaClick(); });
     AddAction(s, "Negative1", "负片", none, [this] { MenuNegativeClick(); });
+    GiveIcons(*this);
+
+    // The selection menu offers the menu bar's commands: they are enabled together, so no
+    // menu offers what another one refuses.
+    const struct {
+        const char* item;
+        const char* menuItem;
+    } twins[] = {{"Crop1", "MenuCrop"},
+                 {"CuttoClipboard1", "MenuCut"},
+                 {"Paste1", "MenuPaste"},
+                 {"Delete1", "DeleteMenu"},
+                 {"SaveSelectiontoFile1", "MenuSaveSelection"},
+                 {"ClearSelection1", "MenuSelectNone"},
+                 {"InvertSelection1", "MenuInvertSelection"},
+                 {"SelectionSize1", "MenuSelectSize"}};
+    for (const auto& t : twins) {
+        QAction* item = Action(QString::fromLatin1(t.item));
+        QAction* menuItem = Action(QString::fromLatin1(t.menuItem));
+        item->setEnabled(menuItem->isEnabled());
+        connect(menuItem, &QAction::enabledChanged, item, &QAction::setEnabled);
+    }
 }
 
 } // namespace zc

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -50,13 +51,24 @@ TSaveOptionsWin::TSaveOptionsWin(QWidget* parent, FileType type, const codecs::I
     } else {
         form->addRow(new QLabel(QStringLiteral("这种格式没有选项。"), this));
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    auto* preview = buttons->addButton(QStringLiteral("大预览"), QDialogButtonBox::ActionRole);
+    // The preview stands apart from the pair that closes the window, so it is not taken for
+    // one of them.
+    auto* row = new QHBoxLayout;
+    auto* preview = new QPushButton(QStringLiteral("大预览"), this);
     preview->setObjectName("PreviewButton");
+    preview->setAutoDefault(false);
     connect(preview, &QPushButton::clicked, this, [this] { Guarded([&] { PreviewClick(); }); });
+    row->addWidget(preview);
+    row->addStretch(1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Plain captions, as on every other button of the program (some styles add pictures).
+    for (QAbstractButton* b : buttons->buttons())
+        b->setIcon(QIcon());
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    row->addWidget(buttons);
+    layout->addLayout(row);
 }
 
 codecs::ImageParams TSaveOptionsWin::Params() const {
