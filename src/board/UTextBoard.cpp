@@ -1,6 +1,7 @@
 // The drawing board's form: its controls and style pages, the layout, and the copy between
 // the controls and the board settings.
 #include "board/UTextBoard.h"
+#include "view/AppIcons.h"
 
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
@@ -132,35 +133,36 @@ void TTextBoard::CreateControls() {
     ImageEnV->setObjectName(QStringLiteral("ImageEnV"));
     ImageEnV->hide(); // until the first layout
 
-    auto tool = [this](const char* name, const QString& hint, bool grouped) {
+    auto tool = [this](const char* name, const QString& hint, bool grouped, const char* icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
-        b->setText(hint.left(1));
+        b->setIcon(AppIcon(icon));
+        b->setIconSize(QSize(22, 22));
         b->setFixedSize(27, 27);
         b->setCheckable(grouped);
         b->setAutoRaise(true);
         return b;
     };
-    BntSelect = tool("BntSelect", QStringLiteral("选择对象"), true);
-    BntText = tool("BntText", QStringLiteral("文本"), true);
-    BntPolyline = tool("BntPolyline", QStringLiteral("画笔"), true);
-    BntLine = tool("BntLine", QStringLiteral("直线"), true);
-    BntRectangle1 = tool("BntRectangle1", QStringLiteral("矩形 (仅边框)"), true);
-    BntRectangle2 = tool("BntRectangle2", QStringLiteral("矩形"), true);
-    BntEllipse1 = tool("BntEllipse1", QStringLiteral("椭圆 (仅边框)"), true);
-    BntEllipse2 = tool("BntEllipse2", QStringLiteral("椭圆"), true);
-    BntMarker = tool("BntMarker", QStringLiteral("高亮"), true);
-    BntWatermark = tool("BntWatermark", QStringLiteral("水印图象"), true);
+    BntSelect = tool("BntSelect", QStringLiteral("选择对象"), true, "edit-select");
+    BntText = tool("BntText", QStringLiteral("文本"), true, "draw-text");
+    BntPolyline = tool("BntPolyline", QStringLiteral("画笔"), true, "draw-freehand");
+    BntLine = tool("BntLine", QStringLiteral("直线"), true, "draw-line");
+    BntRectangle1 = tool("BntRectangle1", QStringLiteral("矩形 (仅边框)"), true, "select-rectangular");
+    BntRectangle2 = tool("BntRectangle2", QStringLiteral("矩形"), true, "draw-rectangle");
+    BntEllipse1 = tool("BntEllipse1", QStringLiteral("椭圆 (仅边框)"), true, "draw-ellipse");
+    BntEllipse2 = tool("BntEllipse2", QStringLiteral("椭圆"), true, "draw-circle");
+    BntMarker = tool("BntMarker", QStringLiteral("高亮"), true, "draw-highlight");
+    BntWatermark = tool("BntWatermark", QStringLiteral("水印图象"), true, "insert-image");
     auto* tools = new QButtonGroup(this);
     tools->setExclusive(true);
     for (QToolButton* b : {BntSelect, BntText, BntPolyline, BntLine, BntRectangle1, BntRectangle2,
                            BntEllipse1, BntEllipse2, BntMarker, BntWatermark})
         tools->addButton(b);
     BntSelect->setChecked(true);
-    BntDelete = tool("BntDelete", QStringLiteral("删除"), false);
-    BntOriginalSize = tool("BntOriginalSize", QStringLiteral("100%"), true);
-    BntFit = tool("BntFit", QStringLiteral("适合"), true);
+    BntDelete = tool("BntDelete", QStringLiteral("删除"), false, "edit-delete");
+    BntOriginalSize = tool("BntOriginalSize", QStringLiteral("100%"), true, "zoom-original");
+    BntFit = tool("BntFit", QStringLiteral("适合"), true, "zoom-fit-best");
     auto* zoom = new QButtonGroup(this);
     zoom->addButton(BntOriginalSize);
     zoom->addButton(BntFit);

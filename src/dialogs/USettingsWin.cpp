@@ -213,6 +213,8 @@ QGroupBox* TSettingsWin::BuildHotkeyGroup() {
     g->setObjectName(QStringLiteral("GroupBox5"));
     auto* grid = new QGridLayout(g);
     grid->setVerticalSpacing(2);
+    // Room between the key panels' sunken frames and the group's own frame.
+    grid->setContentsMargins(9, 6, 12, 8);
     auto* h1 = MakeLabel(g, QStringLiteral("功能"));
     auto* h2 = MakeLabel(g, QStringLiteral("快捷键"));
     QFont bold = h1->font();
