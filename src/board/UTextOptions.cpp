@@ -1,4 +1,5 @@
 #include "board/UTextOptions.h"
+#include "view/AppIcons.h"
 
 #include "util/Guarded.h"
 #include "view/VectorView.h"
@@ -21,11 +22,15 @@ namespace zc {
 
 namespace {
 
-QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint,
-                    bool checkable) {
+QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint, bool checkable,
+                    const char* icon = nullptr) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setText(text);
+    if (icon) {
+        b->setIcon(AppIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     b->setToolTip(hint);
     b->setCheckable(checkable);
     b->setAutoRaise(true);
@@ -56,14 +61,23 @@ TTextOptionsWin::TTextOptionsWin(QWidget* parent, const QRect& monitor)
 
     StandardToolBar = new QToolBar(this);
     StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
-    BntFont =
-        Button(StandardToolBar, "BntFont", QStringLiteral("A"), QStringLiteral("打开字体对话框"), false);
+    BntFont = Button(StandardToolBar, "BntFont", QStringLiteral("A"), QStringLiteral("打开字体对话框"), false,
+                     "preferences-desktop-font");
     StandardToolBar->addSeparator();
     FontName = new QComboBox(StandardToolBar);
     FontName->setObjectName(QStringLiteral("FontName"));
     FontName->setToolTip(QStringLiteral("字体名称"));
     FontName->setMaxVisibleItems(10);
-    QStringList families = QFontDatabase::families();
+    // One entry per family: the font database tells same-named families of different
+    // foundries apart with a " [FOUNDRY]" suffix that means nothing to a user.
+    QStringList families;
+    for (QString family : QFontDatabase::families()) {
+        const qsizetype bracket = family.indexOf(QStringLiteral(" ["));
+        if (bracket > 0)
+            family.truncate(bracket);
+        families << family;
+    }
+    families.removeDuplicates();
     families.sort();
     FontName->addItems(families);
     FontName->setMinimumWidth(140);
@@ -86,16 +100,21 @@ TTextOptionsWin::TTextOptionsWin(QWidget* parent, const QRect& monitor)
     FontSizeUpDown->setFixedWidth(18);
     StandardToolBar->addWidget(FontSizeUpDown);
     StandardToolBar->addSeparator();
-    BoldButton = Button(StandardToolBar, "BoldButton", QStringLiteral("B"), QStringLiteral("粗体"), true);
-    ItalicButton = Button(StandardToolBar, "ItalicButton", QStringLiteral("I"), QStringLiteral("斜体"), true);
-    UnderlineButton =
-        Button(StandardToolBar, "UnderlineButton", QStringLiteral("U"), QStringLiteral("下划线"), true);
+    BoldButton = Button(StandardToolBar, "BoldButton", QStringLiteral("B"), QStringLiteral("粗体"), true,
+                        "format-text-bold");
+    ItalicButton = Button(StandardToolBar, "ItalicButton", QStringLiteral("I"), QStringLiteral("斜体"), true,
+                          "format-text-italic");
+    UnderlineButton = Button(StandardToolBar, "UnderlineButton", QStringLiteral("U"),
+                             QStringLiteral("下划线"), true, "format-text-underline");
     StandardToolBar->addSeparator();
-    LeftAlign = Button(StandardToolBar, "LeftAlign", QStringLiteral("左"), QStringLiteral("左对齐"), true);
-    CenterAlign = Button(StandardToolBar, "CenterAlign", QStringLiteral("中"), QStringLiteral("居中"), true);
-    RightAlign = Button(StandardToolBar, "RightAlign", QStringLiteral("右"), QStringLiteral("右对齐"), true);
-    JustifyAlign =
-        Button(StandardToolBar, "JustifyAlign", QStringLiteral("齐"), QStringLiteral("两端对齐"), true);
+    LeftAlign = Button(StandardToolBar, "LeftAlign", QStringLiteral("左"), QStringLiteral("左对齐"), true,
+                       "format-justify-left");
+    CenterAlign = Button(StandardToolBar, "CenterAlign", QStringLiteral("中"), QStringLiteral("居中"), true,
+                         "format-justify-center");
+    RightAlign = Button(StandardToolBar, "RightAlign", QStringLiteral("右"), QStringLiteral("右对齐"), true,
+                        "format-justify-right");
+    JustifyAlign = Button(StandardToolBar, "JustifyAlign", QStringLiteral("齐"), QStringLiteral("两端对齐"),
+                          true, "format-justify-fill");
     for (QToolButton* b : {LeftAlign, CenterAlign, RightAlign, JustifyAlign})
         b->setAutoExclusive(true);
     LeftAlign->setChecked(true);
