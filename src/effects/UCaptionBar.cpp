@@ -70,7 +70,9 @@ CaptionBarStyle CaptionStyleFromSettings(const TProgramSettings& s) {
 }
 
 QString CaptionDateTimeText(const QDateTime& when) {
-    const QLocale locale = QLocale::system();
+    // The short date and long time formats of the language the program speaks, not of the
+    // desktop's locale, which would put English month names into a Chinese caption.
+    const QLocale locale(QLocale::Chinese, QLocale::China);
     QString text = locale.toString(when.date(), QLocale::ShortFormat);
     if (when.time() != QTime(0, 0)) {
         // The long time format without the time zone.

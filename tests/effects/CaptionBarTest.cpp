@@ -95,10 +95,8 @@ TEST(CaptionBar, TheInformationLine) {
     const QDateTime noon(QDate(2026, 12, 13), QTime(12, 34, 56));
     EXPECT_EQ(CaptionInfoLine(true, true, false, "pc", "me", noon), "pc  ,  me");
     EXPECT_EQ(CaptionInfoLine(false, true, false, "pc", "me", noon), "me");
-    EXPECT_EQ(CaptionDateTimeText(midnight),
-              QLocale::system().toString(midnight.date(), QLocale::ShortFormat))
-        << "no time at midnight";
-    EXPECT_TRUE(CaptionDateTimeText(noon).contains("12:34:56"));
+    EXPECT_EQ(CaptionDateTimeText(midnight), "2026/12/13") << "no time at midnight";
+    EXPECT_EQ(CaptionDateTimeText(noon), "2026/12/13 12:34:56");
     EXPECT_TRUE(CaptionInfoLine(true, false, true, "pc", "me", noon).startsWith("pc  ,  "));
 }
 
