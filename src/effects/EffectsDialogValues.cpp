@@ -1,4 +1,5 @@
 #include "effects/EffectsDialogValues.h"
+#include "effects/UCaptionBar.h"
 
 #include "effects/UEdgeEffects.h"
 #include "util/UPropertyStream.h"
@@ -11,33 +12,6 @@
 
 namespace zc {
 namespace {
-
-Qt::Alignment HorizontalAlign(int align) {
-    switch (align) {
-    case 1:
-        return Qt::AlignHCenter;
-    case 2:
-        return Qt::AlignRight;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-
-// As the bar itself does: a word wider than the bar is cut with an ellipsis, so wrapping
-// never has to break it.
-QString EllipsizeLongWords(const QString& text, const QFontMetrics& fm, int width) {
-    QString out;
-    static const QRegularExpression word(QStringLiteral("[^\\s]+|\\s+"));
-    auto it = word.globalMatch(text);
-    while (it.hasNext()) {
-        const QString part = it.next().captured();
-        if (!part.at(0).isSpace() && fm.horizontalAdvance(part) > width)
-            out += fm.elidedText(part, Qt::ElideRight, width);
-        else
-            out += part;
-    }
-    return out;
-}
 
 void RepairRange(int& value, int lo, int hi, int replacement) {
     if (value < lo || value > hi)
@@ -114,7 +88,7 @@ void PaintCaptionPreview(QImage& sample, const QString& infoLine, const QString&
     const QFontMetrics textMetrics(style.Font);
     const int textWidth = std::max(1, W - 2 * pad);
     const QString shown = text.isEmpty() ? QString() : EllipsizeLongWords(text, textMetrics, textWidth);
-    const int flags = int(HorizontalAlign(style.Align)) | Qt::TextWordWrap;
+    const int flags = int(CaptionHorizontalAlign(style.Align)) | Qt::TextWordWrap;
     const int textH =
         shown.isEmpty() ? 0 : textMetrics.boundingRect(QRect(pad, 0, textWidth, 10), flags, shown).height();
     const int barH = 2 * pad + infoH + textH + (textH > 0 ? 10 : 0);

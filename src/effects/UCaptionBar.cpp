@@ -22,7 +22,9 @@ int PixelsForPoints(int points) {
     return std::max(1, int(std::lround(points * 96.0 / 72.0)));
 }
 
-Qt::Alignment HorizontalAlign(int align) {
+} // namespace
+
+Qt::Alignment CaptionHorizontalAlign(int align) {
     switch (align) {
     case 1:
         return Qt::AlignHCenter;
@@ -33,7 +35,6 @@ Qt::Alignment HorizontalAlign(int align) {
     }
 }
 
-// Words wider than the bar are cut with an ellipsis, so wrapping never has to break them.
 QString EllipsizeLongWords(const QString& text, const QFontMetrics& fm, int width) {
     QString out;
     static const QRegularExpression word(QStringLiteral("[^\\s]+|\\s+"));
@@ -47,8 +48,6 @@ QString EllipsizeLongWords(const QString& text, const QFontMetrics& fm, int widt
     }
     return out;
 }
-
-} // namespace
 
 CaptionBarStyle CaptionStyleFromSettings(const TProgramSettings& s) {
     CaptionBarStyle style;
@@ -123,7 +122,7 @@ void DrawCaptionBar(QImage& bitmap, const QString& infoLine, const QString& text
         const QFontMetrics textMetrics(style.Font);
         const int textWidth = std::max(1, W - 2 * pad);
         const QString shown = text.isEmpty() ? QString() : EllipsizeLongWords(text, textMetrics, textWidth);
-        const int flags = int(HorizontalAlign(style.Align)) | Qt::TextWordWrap;
+        const int flags = int(CaptionHorizontalAlign(style.Align)) | Qt::TextWordWrap;
         int textH = 0;
         if (!shown.isEmpty())
             textH = textMetrics.boundingRect(QRect(pad, 0, textWidth, 10), flags, shown).height();

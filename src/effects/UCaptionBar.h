@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+class QFontMetrics;
+
 namespace zc {
 
 struct CaptionBarStyle {
@@ -28,6 +30,10 @@ CaptionBarStyle CaptionStyleFromSettings(const TProgramSettings& settings);
 
 // The system's short date, a space and the long time; the time is left out at midnight.
 QString CaptionDateTimeText(const QDateTime& when);
+// The text's alignment in the bar: 0 left, 1 centred, 2 right.
+Qt::Alignment CaptionHorizontalAlign(int align);
+// Words wider than `width` are cut with an ellipsis, so wrapping never has to break them.
+QString EllipsizeLongWords(const QString& text, const QFontMetrics& fm, int width);
 // The parts that are switched on, joined by "  ,  ".
 QString CaptionInfoLine(bool computer, bool user, bool dateTime, const QString& computerName,
                         const QString& userName, const QDateTime& now);
