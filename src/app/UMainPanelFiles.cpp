@@ -26,6 +26,9 @@ constexpr const char* kUnknownFormatFromBrowser =
     "无法识别的格式!\r如果此图象是从  Web 浏览器中拖入的，请确定下载进程是已完成的。";
 // A file written this recently may be a browser's temporary copy that goes with the drag.
 constexpr qint64 kFreshFileSeconds = 60;
+// No picture the editor can hold comes near this; a larger fresh file (a video being
+// written, say) is opened by name rather than read into memory whole.
+constexpr qint64 kMaxDropCopyBytes = 1LL << 30;
 
 QStringList DroppedNames(const QMimeData* data) {
     QStringList names;
@@ -104,7 +107,8 @@ void TMainPanel::DropFileTargetDrop(const QStringList& files) {
     DroppedFileData = QByteArray();
     DroppedFileDate = QDateTime();
     const QDateTime modified = GetFileDateTime(DroppedFile);
-    if (modified.isValid() && std::abs(modified.secsTo(Now())) < kFreshFileSeconds) {
+    if (modified.isValid() && std::abs(modified.secsTo(Now())) < kFreshFileSeconds &&
+        GetFileSizeByName(DroppedFile) <= kMaxDropCopyBytes) {
         WaitWhileFileLocked(DroppedFile, [this](int ms) { Pause(ms); });
         QFile file(DroppedFile);
         if (file.open(QIODevice::ReadOnly)) {

@@ -109,6 +109,19 @@ TEST(OpenFiles, AnOldFileIsOpenedByNameWithoutACopy) {
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
+TEST(OpenFiles, AHugeFreshFileIsNotCopiedIntoMemory) {
+    PanelFixture f;
+    auto panel = f.Make();
+    QFile big(f.root.filePath("recording.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize((1LL << 30) + 1)); // sparse: costs no disk
+    big.close();
+    panel->DropFileTargetDrop({big.fileName()});
+    EXPECT_EQ(panel->DroppedFile, big.fileName());
+    EXPECT_TRUE(panel->DroppedFileData.isNull());
+    panel->FullPreviewTimer()->stop();
+}
+
 TEST(OpenFiles, UnreadableFilesGetTheirMessage) {
     const struct {
         bool viewer;
