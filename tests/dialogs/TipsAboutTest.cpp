@@ -118,7 +118,7 @@ TEST(TipOfDay, MissingOrDamagedFilesGiveAMessageAndKeepThePlace) {
         const char* message;
     } cases[] = {
         {"missing", {}, "未找到 Tips.db!"},
-        {"damaged", QByteArray("GIF89a\x10\x00\x10\x00garbage", 19), "无法读取 Tips.db!"},
+        {"damaged", QByteArray("GIF89a\x10\x00\x10\x00garbage", 17), "无法读取 Tips.db!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
