@@ -2,6 +2,8 @@
 // a combination another client holds is reported and left out, and a key this keyboard
 // lacks is left out without a word.
 #include "app/UMainPanel.h"
+#include "dialogs/UHotkeyWin.h"
+#include "dialogs/USettingsWin.h"
 #include "platform/VirtualKeys.h"
 #include "settings/UProgramSettings.h"
 
@@ -182,4 +184,49 @@ TEST(HotkeysX11, WindowsKeyFiresAndAKeyThisKeyboardLacksIsLeftOutQuietly) {
     }
     // The panel gives the key back when it goes.
     EXPECT_TRUE(OtherClient(kSuperL, 0).holds);
+}
+
+// While the hot-key dialog is up, a combination our own hot keys use reaches the dialog and
+// starts no capture; once the settings dialog closes, the same combination captures again.
+TEST(HotkeysX11, TheHotkeyDialogTakesOurOwnCombinationAndNoCaptureStarts) {
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    QTemporaryDir root;
+    QStringList messages;
+    TMainPanel panel(Env(root, messages));
+    ASSERT_TRUE(messages.isEmpty());
+    int keyCode = -1, modifiers = -1, pending = -1;
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+        auto* settings = qobject_cast<TSettingsWin*>(QApplication::activeModalWidget());
+        ASSERT_NE(settings, nullptr);
+        QTimer::singleShot(0, [&] {
+            THotkeyWin* dialog = nullptr;
+            grabbed = ProcessUntil([&] {
+                dialog = qobject_cast<THotkeyWin*>(QApplication::activeModalWidget());
+                return dialog && dialog->KeyboardGrabbed();
+            });
+            if (!dialog)
+                return;
+            panel.PendingHotkey = 0;
+            Key("ctrl+shift+Print"); // hot key 4, the freehand capture
+            ProcessUntil([&] { return dialog->KeyCode == 44; });
+            ProcessUntil([] { return false; }, 300); // a capture would have been asked for by now
+            keyCode = dialog->KeyCode;
+            modifiers = dialog->Modifiers;
+            pending = panel.PendingHotkey;
+            dialog->reject();
+        });
+        settings->editHotKeyCode(4);
+        settings->reject();
+    });
+    panel.ShowSettings(false);
+    EXPECT_TRUE(grabbed);
+    EXPECT_EQ(keyCode, 44);
+    EXPECT_EQ(modifiers, 6);
+    EXPECT_EQ(pending, 0);
+
+    panel.PendingHotkey = 0;
+    Key("ctrl+shift+Print");
+    EXPECT_TRUE(ProcessUntil([&] { return panel.PendingHotkey == 4; })) << "registered again after Cancel";
+    panel.CaptureTimer()->stop();
 }
