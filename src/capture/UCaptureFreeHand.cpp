@@ -107,7 +107,7 @@ void TCaptureFreeHand::AddVertex(QPoint p) {
     }
 }
 
-void TCaptureFreeHand::OverlayMouseMove(QPoint widgetPos) {
+void TCaptureFreeHand::OverlayMouseMove(QPointF widgetPos) {
     if (finishing_)
         return;
     const QPoint p = overlay::ToImage(FrozenScreen, widgetPos);
@@ -145,7 +145,7 @@ void TCaptureFreeHand::OverlayMousePress(QMouseEvent* e) {
     if (finishing_ || e->button() != Qt::LeftButton)
         return;
     dragTracing_ = true;
-    AddVertex(overlay::ToImage(FrozenScreen, e->position()));
+    AddVertex(overlay::ToImage(FrozenScreen, overlay::ExactWidgetPos(this, e->position())));
     if (e->type() == QEvent::MouseButtonDblClick && path_.size() > 2)
         CloseOutline();
 }

@@ -37,7 +37,7 @@ class TCaptureFreeHand : public TFrozenScreenForm, public ICaptureServicesUser {
     bool Finishing() const { return finishing_; }
 
   protected:
-    void OverlayMouseMove(QPoint pos) override;
+    void OverlayMouseMove(QPointF widgetPos) override;
     void OverlayMousePress(QMouseEvent* e) override;
     void OverlayLeftRelease(QMouseEvent* e) override;
     void OverlayKeyPress(QKeyEvent* e) override;

@@ -70,7 +70,7 @@ QRegion TRectangleCapture::EraseBand() {
     return damage;
 }
 
-void TRectangleCapture::OverlayMouseMove(QPoint widgetPos) {
+void TRectangleCapture::OverlayMouseMove(QPointF widgetPos) {
     const QPoint p = overlay::ToImage(FrozenScreen, widgetPos);
     if (zoom_)
         zoom_->Follow(p);
@@ -101,11 +101,11 @@ void TRectangleCapture::OverlayMouseMove(QPoint widgetPos) {
 
 void TRectangleCapture::OverlayMousePress(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
-        LeftPress(overlay::ToImage(FrozenScreen, e->position()));
+        LeftPress(overlay::ToImage(FrozenScreen, overlay::ExactWidgetPos(this, e->position())));
 }
 
 void TRectangleCapture::OverlayLeftRelease(QMouseEvent* e) {
-    LeftRelease(overlay::ToImage(FrozenScreen, e->position()));
+    LeftRelease(overlay::ToImage(FrozenScreen, overlay::ExactWidgetPos(this, e->position())));
 }
 
 void TRectangleCapture::LeftPress(QPoint p) {

@@ -37,7 +37,7 @@ class TRectangleCapture : public TFrozenScreenForm, public ICaptureServicesUser 
     QRect SizeLabelRect() const { return sizeLabel_; }
 
   protected:
-    void OverlayMouseMove(QPoint pos) override;
+    void OverlayMouseMove(QPointF widgetPos) override;
     void OverlayMousePress(QMouseEvent* e) override;
     void OverlayLeftRelease(QMouseEvent* e) override;
     void OverlayKeyPress(QKeyEvent* e) override;

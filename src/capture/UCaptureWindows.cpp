@@ -1,5 +1,6 @@
 #include "capture/UCaptureWindows.h"
 
+#include "capture/UCaptureZoomPanels.h"
 #include "util/Guarded.h"
 
 #include <QMouseEvent>
@@ -65,31 +66,25 @@ QRegion TCaptureWindows::EraseArea(const TMyWinObject& object) {
     return FrameOf(object);
 }
 
-void TCaptureWindows::OverlayMouseMove(QPoint point) {
-    const TMyWinObject* o = WindowAtPoint(point);
+void TCaptureWindows::OverlayMouseMove(QPointF widgetPos) {
+    // The grid and the outlines are in the picture's (the screen's) pixels.
+    const TMyWinObject* o = WindowAtPoint(overlay::ToImage(FrozenScreen, widgetPos));
     if (!o || o->Region.isEmpty() || o == Highlighted)
         return;
     QRegion dirty = FrameOf(*o);
     if (Highlighted)
         dirty += EraseArea(*Highlighted);
     Highlighted = o;
-    repaint(dirty & QRegion(rect()));
+    repaint(overlay::ToWidget(FrozenScreen, dirty) & QRegion(rect()));
 }
 
 void TCaptureWindows::paintEvent(QPaintEvent* e) {
     Guarded([&] {
         QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        const qreal dpr = FrozenScreen.devicePixelRatio() > 0 ? FrozenScreen.devicePixelRatio() : 1.0;
-        if (FrozenScreen.isNull()) {
-            p.fillRect(e->rect(), Qt::black);
-        } else if (qFuzzyCompare(dpr, 1.0)) {
-            // Only the strips that changed: a move repaints the old and the new frame.
-            for (const QRect& r : e->region())
-                p.drawImage(r, FrozenScreen, r);
-        } else {
-            p.drawImage(QPoint(0, 0), FrozenScreen);
-        }
+        // Only the strips that changed, at any pixel ratio: a move repaints the old and the
+        // new frame.
+        overlay::PaintFrozen(p, FrozenScreen, e->region());
+        const qreal dpr = overlay::PixelRatio(FrozenScreen);
         if (Highlighted) {
             p.scale(1 / dpr, 1 / dpr);
             p.setClipRegion(FrameOf(*Highlighted));

@@ -219,8 +219,26 @@ QRegion ToWidget(const QImage& frozen, const QRegion& imageArea) {
     return out;
 }
 
+QPointF PointerWidgetPos(const QWidget* overlay) {
+    auto& platform = platform::Platform();
+    const QRect desktop = platform.DesktopRect();
+    // The overlay covers the desktop, so its widget coordinates are desktop pixels over the
+    // ratio.
+    if (const std::optional<QPoint> at = platform.PointerPosition(); at && !desktop.isEmpty())
+        return QPointF(*at - desktop.topLeft()) / overlay->devicePixelRatioF();
+    return overlay->mapFromGlobal(QCursor::pos());
+}
+
+QPointF ExactWidgetPos(const QWidget* overlay, QPointF eventPos) {
+    if (overlay->devicePixelRatioF() == 1.0)
+        return eventPos;
+    const QPointF exact = PointerWidgetPos(overlay);
+    const QPointF off = exact - eventPos;
+    return std::abs(off.x()) < 1.0 && std::abs(off.y()) < 1.0 ? exact : eventPos;
+}
+
 QPoint CursorClientPos(const QWidget* overlay, const QImage& frozen) {
-    return ToImage(frozen, overlay->mapFromGlobal(QCursor::pos()));
+    return ToImage(frozen, PointerWidgetPos(overlay));
 }
 
 void PaintFrozen(QPainter& painter, const QImage& frozen, const QRegion& area) {

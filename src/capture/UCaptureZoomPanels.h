@@ -66,6 +66,13 @@ double PixelRatio(const QImage& frozen);
 QPoint ToImage(const QImage& frozen, QPointF widgetPos);
 // An area of the frozen image in widget coordinates, rounded outwards.
 QRegion ToWidget(const QImage& frozen, const QRegion& imageArea);
+// The pointer's position in `overlay`'s widget coordinates, exact to the screen pixel at
+// any device-pixel ratio (Qt's own pointer position is rounded to whole widget units).
+QPointF PointerWidgetPos(const QWidget* overlay);
+// A pointer event's position in `overlay`'s widget coordinates, to the screen pixel: with a
+// device-pixel ratio other than 1 Qt rounds event positions to whole widget units, so the
+// pointer's exact position is taken where it agrees with the event's.
+QPointF ExactWidgetPos(const QWidget* overlay, QPointF eventPos);
 // The pointer's position in frozen-image pixels of `overlay`.
 QPoint CursorClientPos(const QWidget* overlay, const QImage& frozen);
 // Copies the frozen image 1:1 into the painted area, rectangle by rectangle (a cross-hair

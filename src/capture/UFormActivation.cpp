@@ -19,6 +19,9 @@ namespace zc {
 
 namespace {
 
+// How long the form may take to come up before the keyboard is asked for anyway.
+constexpr int kActivationTimeoutMs = 1000;
+
 // Hides the pointer for the life of the object (on every way out).
 struct BlankPointer {
     BlankPointer() { QGuiApplication::setOverrideCursor(Qt::BlankCursor); }
@@ -43,15 +46,23 @@ bool ActivateFormByClick(QWidget* form, bool atScreenOrigin) {
             const platform::WindowId hit = pf.WindowAtPoint(target);
             return hit != 0 && (hit == self || pf.TopLevelWindow(hit) == self);
         };
-        QThread::msleep(100);
+        // No fixed pause before looking: the form is asked for as soon as it is mapped, so
+        // the overlay takes input at the first moment it can. The server is only asked who
+        // is at the point once the form has been exposed (or a moment has passed, for a
+        // window system that reports no exposure), then again every few milliseconds.
         QElapsedTimer timer;
         timer.start();
-        QCoreApplication::processEvents();
-        while (!reached() && timer.elapsed() < 1000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
+        QWindow* handle = form->windowHandle();
+        bool hit = false;
+        for (;;) {
+            QCoreApplication::processEvents();
+            if ((handle->isExposed() || timer.elapsed() >= 50) && (hit = reached()))
+                break;
+            if (timer.elapsed() >= kActivationTimeoutMs)
+                break;
+            QThread::msleep(2);
         }
-        if (!reached()) {
+        if (!hit) {
             // A slow desktop may still be mapping the overlay; the keyboard is asked for
             // all the same, so Esc works as soon as it is up.
             if (atScreenOrigin)

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace zc {
 
-// Waits (processing events, at most one second after a 100 ms pause) until `form` is the
+// Waits (processing events, at most one second, without a fixed pause) until `form` is the
 // window at the target point (the screen's (0,0) when atScreenOrigin, else the form's
 // bottom-right pixel), then asks for the focus and, for a full-screen overlay
 // (atScreenOrigin), grabs the keyboard. The pointer is hidden meanwhile. Gives up silently

@@ -6,17 +6,22 @@
 //  - the frozen image is painted without erasing anything first;
 //  - until the form has been activated (`Active`), pointer events are swallowed, so the
 //    click or release that brought it up does nothing;
+//  - the pointer-move handling runs once at the pointer's position as the form is shown,
+//    so the first frame already carries the feedback (cross-hair, frame);
 //  - on activation the 70 × 70 block under the pointer drawn into the frozen image is
 //    painted again, pending pointer events are dropped, and the pointer-move handling runs
-//    once at the pointer's position, so feedback shows before the first move;
+//    once more at the pointer's position (it may have moved meanwhile);
 //  - Esc, and releasing any button other than the left one, close it without a result.
 //
 // Caller side: create the form, Run() it (it grabs the desktop into FrozenScreen, drops
 // pending pointer events when asked, and shows the form modally), then take the result.
+#include "capture/OverlayTrace.h"
 #include "capture/UScreenGrab.h"
 
 #include <QDialog>
 #include <QImage>
+
+#include <thread>
 
 namespace zc {
 
@@ -43,8 +48,10 @@ class TFrozenScreenForm : public QDialog {
     QImage TakeResult();
 
   protected:
-    // Hooks for the overlays; pointer positions are client (= desktop-relative) coordinates.
-    virtual void OverlayMouseMove(QPoint) {}
+    // Hooks for the overlays; pointer positions are the form's widget coordinates, exact
+    // to the screen pixel at any device-pixel ratio (overlay::ToImage gives the picture's
+    // pixel).
+    virtual void OverlayMouseMove(QPointF) {}
     virtual void OverlayMousePress(QMouseEvent*) {}
     // Left-button releases only; other buttons close the form.
     virtual void OverlayLeftRelease(QMouseEvent*) {}
@@ -60,6 +67,9 @@ class TFrozenScreenForm : public QDialog {
     void CloseWithResult(QImage result);
     void CloseWithoutResult();
 
+    bool event(QEvent* e) override;
+    // With the trace on: counts what the overlay's child widgets (the magnifiers) paint.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -72,9 +82,15 @@ class TFrozenScreenForm : public QDialog {
 
   private:
     void Activate();
+    // Readies the window's buffer for the first frame on a helper thread (see the .cpp);
+    // joined before the form is shown and on destruction.
+    void WarmSurface();
+    void JoinSurfaceWarmer();
     bool hasResult_ = false;
     bool activationQueued_ = false;
     QImage result_;
+    TOverlayTrace trace_;
+    std::thread surfaceWarmer_;
 };
 
 } // namespace zc

@@ -185,7 +185,9 @@ TShapedCut CutWindowShape(const QImage& desktop, const TMyWinObject& object, QRg
     QPainter p(&cut.image);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setClipRegion(cut.region);
-    p.drawImage(QPoint(0, 0), desktop, b);
+    // Pixel for pixel whatever ratio the picture is shown at (a target rectangle, not a
+    // point, keeps the painter from scaling by the picture's device-pixel ratio).
+    p.drawImage(QRect(QPoint(0, 0), b.size()), desktop, b);
     return cut;
 }
 

@@ -130,14 +130,19 @@ TEST(WindowHitGrid, CutKeepsTheOutlineAndFillsTheRestWithTheBackground) {
     o.Region = QRegion(10, 5, 30, 10) + QRegion(10, 15, 10, 20);
     o.Bounds = o.Region.boundingRect();
     const QRgb back = kShapedEffectsBackground;
-    const TShapedCut cut = CutWindowShape(desktop, o, back);
-    ASSERT_EQ(cut.image.size(), QSize(30, 30));
-    EXPECT_EQ(cut.region, o.Region.translated(-10, -5));
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x) {
-            const QRgb want = cut.region.contains(QPoint(x, y)) ? desktop.pixel(x + 10, y + 5) : back;
-            ASSERT_EQ(cut.image.pixel(x, y), want) << x << "," << y;
-        }
+    // The overlay holds the picture at the screen's device-pixel ratio; the cut is in the
+    // picture's own pixels all the same.
+    for (const qreal ratio : {1.0, 2.0}) {
+        desktop.setDevicePixelRatio(ratio);
+        const TShapedCut cut = CutWindowShape(desktop, o, back);
+        ASSERT_EQ(cut.image.size(), QSize(30, 30)) << "ratio " << ratio;
+        EXPECT_EQ(cut.region, o.Region.translated(-10, -5));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const QRgb want = cut.region.contains(QPoint(x, y)) ? desktop.pixel(x + 10, y + 5) : back;
+                ASSERT_EQ(cut.image.pixel(x, y), want) << x << "," << y << " at ratio " << ratio;
+            }
+    }
     TMyWinObject empty;
     EXPECT_TRUE(CutWindowShape(desktop, empty, back).image.isNull()) << "no pixel, no picture";
 }

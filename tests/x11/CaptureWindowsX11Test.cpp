@@ -68,6 +68,7 @@ QImage RunAt(TCaptureWindows& form, QPoint target, platform::MouseButton button)
         if (acted || !form.Active)
             return;
         acted = true;
+        WaitForNextServerTick(pf);
         pf.MovePointer(target);
         pf.Sync();
         // The release must come after the form has framed what lies under the pointer.

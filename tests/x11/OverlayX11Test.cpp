@@ -21,7 +21,7 @@ class TestOverlay : public TFrozenScreenForm {
     bool resultOnLeftRelease = false;
 
   protected:
-    void OverlayMouseMove(QPoint) override { ++moves; }
+    void OverlayMouseMove(QPointF) override { ++moves; }
     void OverlayMousePress(QMouseEvent*) override { ++presses; }
     void OverlayLeftRelease(QMouseEvent*) override {
         ++leftReleases;
@@ -119,6 +119,7 @@ TEST(OverlayX11, RunGrabsShowsModallyAndReturnsTheResult) {
             if (acted || !form.Active)
                 return;
             acted = true;
+            WaitForNextServerTick(pf);
             if (c.leftRelease) {
                 pf.MovePointer(QPoint(300, 300));
                 Click(pf, platform::MouseButton::Left);

@@ -224,6 +224,46 @@ TEST_F(RegionCaptureX11, RectangleReadoutLabelAndCancel) {
     EXPECT_TRUE(panel.calls.empty());
 }
 
+TEST_F(RegionCaptureX11, MagnifierGivesWayToThePointerOnTheScreen) {
+    TRectangleCapture form;
+    Start(form, form);
+    auto* first = form.findChild<QWidget*>("PaintPanel1");
+    auto* second = form.findChild<QWidget*>("PaintPanel2");
+    ASSERT_TRUE(first && second);
+    const QRect a = first->geometry(), b = second->geometry();
+    // Each step: where the pointer goes, and which panel shows then.
+    struct Step {
+        const char* what;
+        QPoint at;
+        bool firstShown;
+    } steps[] = {
+        {"away from both", {a.right() + 300, a.bottom() + 100}, true},
+        {"onto the top-left panel", a.center(), false},
+        {"away again: no swap back", {a.right() + 300, a.bottom() + 100}, false},
+        {"within 50 pixels of the bottom-right panel", b.topLeft() - QPoint(45, 45), true},
+        {"onto the hidden bottom-right one: nothing changes", b.center(), true},
+        {"onto the top-left panel again", a.topLeft() + QPoint(10, 10), false},
+    };
+    for (const Step& s : steps) {
+        Move(s.at);
+        EXPECT_TRUE(WaitUntil([&] {
+            return first->isVisible() == s.firstShown && second->isVisible() != s.firstShown;
+        })) << s.what;
+        // The panel that went away leaves the picture behind, with the cross-hair; the one
+        // that came shows the read-out of this very position.
+        EXPECT_TRUE(ScreenShows(form.FrozenScreen)) << s.what;
+        const QRect shown = s.firstShown ? a : b;
+        QImage screen;
+        EXPECT_TRUE(WaitUntil([&] {
+            pf.CopyScreen(shown, screen = QImage(shown.size(), QImage::Format_RGB32), QPoint(0, 0));
+            return screen != form.FrozenScreen.copy(shown).convertToFormat(QImage::Format_RGB32);
+        })) << s.what
+            << ": the panel is not on the screen";
+    }
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(Closed(form));
+}
+
 TEST_F(RegionCaptureX11, RectangleKeysPressReleaseAndMoveWithinTheDesktop) {
     TRectangleCapture form;
     panel.settings.UseCaption = true;

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the X11 tests: waiting for a condition with a timeout, and driving the
 // fixture program that opens windows of known contents.
+#include "platform/PlatformApi.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace zc::test {
 
@@ -24,6 +27,17 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
         QThread::msleep(5);
     }
     return true;
+}
+
+// Waits until the display's clock has moved on from now. An overlay drops the input stamped
+// up to the moment it was activated; input sent within that same millisecond (a test can
+// click that fast, a user cannot) would be dropped with it.
+inline bool WaitForNextServerTick(platform::IPlatform& pf) {
+    const std::optional<std::uint32_t> now = pf.ServerTime();
+    return !now || WaitUntil([&] {
+        const std::optional<std::uint32_t> later = pf.ServerTime();
+        return !later || *later != *now;
+    });
 }
 
 // The fixture program; each argument opens one window (see FixtureWindows.cpp).
