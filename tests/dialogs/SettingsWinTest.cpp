@@ -189,8 +189,9 @@ TEST(SettingsWin, QualityControlsFollowTheFormat) {
     for (const auto& c : cases) {
         w->OutputFormat->setCurrentIndex(c.format);
         EXPECT_EQ(w->Label15->isVisibleTo(w.get()), *c.label != 0) << c.format;
-        if (*c.label)
+        if (*c.label) {
             EXPECT_EQ(w->Label15->text(), QString(c.label)) << c.format;
+        }
         EXPECT_EQ(w->GifQualityList->isVisibleTo(w.get()), c.gif) << c.format;
         EXPECT_EQ(w->JpegQualityList->isVisibleTo(w.get()), c.jpg) << c.format;
         EXPECT_EQ(w->PngQualityList->isVisibleTo(w.get()), c.png) << c.format;
