@@ -11,8 +11,9 @@ namespace {
 // Breeze's own ink, so our drawings sit well among its icons.
 const QColor kInk(0x23, 0x26, 0x29);
 
-// The folders the freedesktop specification puts icon themes in; Qt's platform themes add
-// them on the desktop, but not every platform plugin does (offscreen, minimal).
+// Where icon themes live on a freedesktop system (the user's data folder, ~/.icons, the XDG
+// data folders); Qt's platform themes add them on the desktop, but not every platform
+// plugin does (offscreen, minimal).
 QStringList XdgIconFolders() {
     QStringList folders;
     const QString home = QDir::homePath();
