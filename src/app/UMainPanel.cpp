@@ -687,11 +687,7 @@ int TMainPanel::ShowPanelDialog(QDialog* dialog) {
 }
 
 void TMainPanel::CenterOnPanelMonitor(QWidget* form) {
-    const QPoint c = frameGeometry().center();
-    const QList<QRect> monitors = ScreenMonitors();
-    const QRect monitor = MonitorRectAtPoint(
-        c.x(), c.y(), std::span<const QRect>(monitors.constData(), size_t(monitors.size())));
-    form->move(CenteredOn(monitor, form->frameGeometry().size()));
+    form->move(CenteredOn(PanelMonitorRect(), form->frameGeometry().size()));
 }
 
 void TMainPanel::SetClientSize(QWidget* form, int width, int height) {

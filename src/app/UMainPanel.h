@@ -192,6 +192,8 @@ class TMainPanel : public QWidget {
     void OpenDroppedFileInEditor();
     void ShowFullScreenViewer(const QString& fileName);
     QTimer* FullPreviewTimer() const { return fullPreviewTimer_; }
+    // The in-memory copy of the dropped file when `path` names it; null otherwise.
+    const QByteArray* DroppedBytesFor(const QString& path) const;
     QDateTime DroppedFileDate;
 
     // Layout services.

@@ -46,6 +46,10 @@ bool FirstIsFile(const QStringList& names) {
 
 } // namespace
 
+const QByteArray* TMainPanel::DroppedBytesFor(const QString& path) const {
+    return !DroppedFileData.isNull() && path == DroppedFile ? &DroppedFileData : nullptr;
+}
+
 void TMainPanel::OpenFileMenuClick() {
     Busy = true;
     Guarded([&] {
@@ -170,10 +174,8 @@ void TMainPanel::OpenDroppedFileInEditor() {
 
 void TMainPanel::ShowFullScreenViewer(const QString& fileName) {
     Guarded([&] {
-        const QByteArray* data =
-            !DroppedFileData.isNull() && fileName == DroppedFile ? &DroppedFileData : nullptr;
         QString error;
-        const QImage image = LoadImageForEditor(fileName, &error, data);
+        const QImage image = LoadImageForEditor(fileName, &error, DroppedBytesFor(fileName));
         if (image.isNull()) {
             env_.Inform(nullptr, QString::fromUtf8(kUnknownFormatFromBrowser));
             return;

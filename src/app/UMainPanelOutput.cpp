@@ -303,10 +303,7 @@ void TMainPanel::FinishCapture() {
 EditorContext TMainPanel::MakeEditorContext() {
     EditorContext ctx;
     ctx.Settings = Settings.get();
-    ctx.PanelMonitor = [this] {
-        const QPoint c = frameGeometry().center();
-        return MonitorRectAtPoint(c.x(), c.y());
-    };
+    ctx.PanelMonitor = [this] { return PanelMonitorRect(); };
     ctx.LoadCursors = [] { zc::LoadCursors(); };
     // The region's right and bottom edges are the picture's size: it starts at the picture's origin.
     ctx.ShapedCaptureMatches = [this](QSize size) {
@@ -329,9 +326,7 @@ EditorContext TMainPanel::MakeEditorContext() {
     ctx.ApplyCaption = [this](QImage& picture) { ApplyCaption(picture, true); };
     ctx.Now = [this] { return Now(); };
     // A dropped file's bytes, copied at the drop, stand in for the file itself.
-    ctx.DroppedFileData = [this](const QString& path) -> const QByteArray* {
-        return !DroppedFileData.isNull() && path == DroppedFile ? &DroppedFileData : nullptr;
-    };
+    ctx.DroppedFileData = [this](const QString& path) { return DroppedBytesFor(path); };
     if (env_.OpenDialog)
         ctx.OpenDialog = env_.OpenDialog;
     return ctx;
