@@ -23,34 +23,35 @@
 namespace {
 
 // An operation gets the arguments written after its name ("blur:3" → {"3"}).
-using Op = std::function<QImage(const QImage&, const QStringList&)>;
+// The picture is handed over, so an operation that works in place makes no copy.
+using Op = std::function<QImage(QImage, const QStringList&)>;
 
 const std::map<std::string, Op>& Operations() {
     static const std::map<std::string, Op> ops = {
-        {"copy", [](const QImage& i, const QStringList&) { return i; }},
-        {"flip-h", [](const QImage& i, const QStringList&) { return i.mirrored(true, false); }},
-        {"flip-v", [](const QImage& i, const QStringList&) { return i.mirrored(false, true); }},
-        {"rotate90",
-         [](const QImage& i, const QStringList&) { return i.transformed(QTransform().rotate(90)); }},
-        {"rotate270",
-         [](const QImage& i, const QStringList&) { return i.transformed(QTransform().rotate(270)); }},
+        {"copy", [](QImage i, const QStringList&) { return i; }},
+        {"flip-h", [](QImage i, const QStringList&) { return i.mirrored(true, false); }},
+        {"flip-v", [](QImage i, const QStringList&) { return i.mirrored(false, true); }},
+        {"rotate90", [](QImage i, const QStringList&) { return i.transformed(QTransform().rotate(90)); }},
+        {"rotate270", [](QImage i, const QStringList&) { return i.transformed(QTransform().rotate(270)); }},
         {"negative",
-         [](const QImage& i, const QStringList&) {
+         [](QImage i, const QStringList&) {
              QImage r = i.convertToFormat(QImage::Format_RGB32);
              r.invertPixels();
              return r;
          }},
         // blur:SIGMA — the drop shadow's Gaussian on every channel.
         {"blur",
-         [](const QImage& i, const QStringList& args) {
-             QImage r = i.convertToFormat(QImage::Format_ARGB32);
+         [](QImage i, const QStringList& args) {
+             // Opaque pictures stay true colour: the blurred alpha byte stays 255.
+             QImage r = std::move(i);
+             r = r.convertToFormat(r.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
              zc::GaussianBlur(r, args.value(0, QStringLiteral("3")).toDouble());
              return r;
          }},
         // edge-effects:SIZE:BLUR[:WATERMARK.png] — a drop shadow of that size and blur at the
         // default darkness, no tear; a watermark at the bottom right when given.
         {"edge-effects",
-         [](const QImage& i, const QStringList& args) {
+         [](QImage i, const QStringList& args) {
              zc::EdgeEffectsArgs a;
              a.ShadowSize = args.value(0, QStringLiteral("3")).toInt();
              a.ShadowBlur = args.value(1, QStringLiteral("3")).toInt();
@@ -61,7 +62,7 @@ const std::map<std::string, Op>& Operations() {
                  a.WatermarkPos = 6;
                  a.WatermarkTrans = 8;
              }
-             QImage r = i;
+             QImage r = std::move(i);
              zc::DrawEdgeEffects(r, a);
              return r;
          }},
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     QString error;
     QElapsedTimer clock;
     clock.start();
-    const QImage in = codecs::ReadImage(QString::fromLocal8Bit(argv[1]), &params, &error);
+    QImage in = codecs::ReadImage(QString::fromLocal8Bit(argv[1]), &params, &error);
     if (in.isNull()) {
         std::fprintf(stderr, "zc-imgop: cannot read '%s': %s\n", argv[1], qPrintable(error));
         return 1;
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     params.samplesPerPixel = 3; // true colour wherever the writer offers a choice
     params.bitsPerSample = 8;
     const qint64 read = clock.nsecsElapsed();
-    const QImage out = it->second(in, opArgs.mid(1));
+    const QImage out = it->second(std::move(in), opArgs.mid(1));
     const qint64 op = clock.nsecsElapsed();
     if (!codecs::WriteImage(out, outPath, type, params, &error)) {
         std::fprintf(stderr, "zc-imgop: cannot write '%s': %s\n", argv[3], qPrintable(error));

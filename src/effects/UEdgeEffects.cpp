@@ -1,6 +1,7 @@
 #include "effects/UEdgeEffects.h"
 
 #include "codecs/ImageCodecs.h"
+#include "effects/GaussianBlur.h"
 #include "util/Guarded.h"
 
 #include <QFileInfo>
@@ -78,16 +79,6 @@ void FillPolygon(QImage& image, const QPolygon& polygon, QRgb colour) {
     p.drawPolygon(polygon, Qt::WindingFill);
 }
 
-void KeyToTransparent(QImage& argb, QRgb key) {
-    const QRgb rgb = key & 0x00ffffffu;
-    for (int y = 0; y < argb.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if ((row[x] & 0x00ffffffu) == rgb)
-                row[x] = rgb; // alpha 0
-    }
-}
-
 // Runs body(first, last) over [0, count) on both cores.
 template <class F> void OnBothCores(int count, const F& body) {
     if (count < 64) {
@@ -106,114 +97,40 @@ template <class F> void OnBothCores(int count, const F& body) {
     other.join();
 }
 
-// Every pixel blended onto white by its alpha; the result is opaque true colour.
-QImage FlattenOnWhite(const QImage& argb) {
-    QImage out(argb.size(), QImage::Format_RGB32);
-    if (out.isNull())
-        return argb.convertToFormat(QImage::Format_RGB32);
-    out.setDotsPerMeterX(argb.dotsPerMeterX());
-    out.setDotsPerMeterY(argb.dotsPerMeterY());
-    OnBothCores(argb.height(), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < argb.width(); ++x) {
-                const int a = qAlpha(in[x]);
-                if (a == 255) { // most of a picture: nothing to blend
-                    o[x] = in[x];
-                    continue;
-                }
-                auto mix = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-                o[x] = qRgb(mix(qRed(in[x])), mix(qGreen(in[x])), mix(qBlue(in[x])));
-            }
+// Runs body(row) for every row of `image`, which must be ARGB32 or RGB32, on both cores.
+template <class F> void ForEachRow(QImage& image, const F& body) {
+    uchar* bits = image.bits(); // detaches once, before the threads start
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    OnBothCores(image.height(), [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            body(reinterpret_cast<QRgb*>(bits + y * stride), width);
+    });
+}
+
+void KeyToTransparent(QImage& argb, QRgb key) {
+    const QRgb rgb = key & 0x00ffffffu;
+    ForEachRow(argb, [rgb](QRgb* row, int width) {
+        for (int x = 0; x < width; ++x)
+            if ((row[x] & 0x00ffffffu) == rgb)
+                row[x] = rgb; // alpha 0
+    });
+}
+
+// Every pixel blended onto white by its alpha, in place; the result is opaque true colour.
+void FlattenOnWhite(QImage& argb) {
+    if (argb.format() != QImage::Format_ARGB32)
+        argb = argb.convertToFormat(QImage::Format_ARGB32);
+    ForEachRow(argb, [](QRgb* row, int width) {
+        for (int x = 0; x < width; ++x) {
+            const int a = qAlpha(row[x]);
+            if (a == 255) // most of a picture: nothing to blend
+                continue;
+            auto mix = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+            row[x] = qRgb(mix(qRed(row[x])), mix(qGreen(row[x])), mix(qBlue(row[x])));
         }
     });
-    return out;
-}
-
-// The two passes of the blur, one row at a time. The sums are exact integers; the loops run
-// over whole rows per weight, which the compiler vectorises, and are built for AVX2 too,
-// chosen at run time, since 32-bit multiplies are slow without it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define ZC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZC_VECTOR_CLONES
-#endif
-
-ZC_VECTOR_CLONES
-void BlurRow(const std::uint8_t* p, std::uint8_t* out, std::int32_t* acc, int rowLen, int channels,
-             const std::int32_t* w, int r) {
-    const std::int32_t w0 = w[0];
-    for (int i = 0; i < rowLen; ++i)
-        acc[i] = 32768 + w0 * p[i];
-    for (int k = 1; k <= r; ++k) {
-        const std::int32_t wk = w[k];
-        const std::uint8_t* left = p - k * channels;
-        const std::uint8_t* right = p + k * channels;
-        for (int i = 0; i < rowLen; ++i)
-            acc[i] += wk * (left[i] + right[i]);
-    }
-    for (int i = 0; i < rowLen; ++i)
-        out[i] = std::uint8_t(std::min(255, acc[i] >> 16));
-}
-
-ZC_VECTOR_CLONES
-void AddWeightedRow(const std::uint8_t* src, std::int32_t* acc, int rowLen, std::int32_t wk) {
-    for (int i = 0; i < rowLen; ++i)
-        acc[i] += wk * src[i];
-}
-
-ZC_VECTOR_CLONES
-void AddWeightedPair(const std::uint8_t* a, const std::uint8_t* b, std::int32_t* acc, int rowLen,
-                     std::int32_t wk) {
-    for (int i = 0; i < rowLen; ++i)
-        acc[i] += wk * (a[i] + b[i]);
-}
-
-ZC_VECTOR_CLONES
-void FinishRow(const std::int32_t* acc, std::uint8_t* out, int rowLen) {
-    for (int i = 0; i < rowLen; ++i)
-        out[i] = std::uint8_t(std::min(255, acc[i] >> 16));
-}
-
-// Blurs `channels` interleaved 8-bit samples per pixel (1 or 4), rows then columns.
-void BlurInterleaved(std::uint8_t* data, int width, int height, qsizetype stride, int channels,
-                     const std::vector<std::int32_t>& w) {
-    const int r = int(w.size()) - 1;
-    if (r <= 0 || width <= 0 || height <= 0)
-        return;
-    const int rowLen = width * channels;
-    std::vector<std::uint8_t> tmp(size_t(rowLen) * size_t(height));
-    // Rows: a padded copy of each row keeps the inner loops free of bounds checks.
-    OnBothCores(height, [&](int first, int last) {
-        std::vector<std::uint8_t> padded(size_t(width + 2 * r) * size_t(channels), 0);
-        std::vector<std::int32_t> acc(static_cast<size_t>(rowLen));
-        for (int y = first; y < last; ++y) {
-            std::copy_n(data + y * stride, rowLen, padded.begin() + r * channels);
-            BlurRow(padded.data() + r * channels, tmp.data() + size_t(y) * size_t(rowLen), acc.data(), rowLen,
-                    channels, w.data(), r);
-        }
-    });
-    // Columns, a whole row of sums at a time; the two rows at the same distance share their
-    // weight, so they are added before the multiply, as in the row pass.
-    auto row = [&](int yy) { return tmp.data() + size_t(yy) * size_t(rowLen); };
-    OnBothCores(height, [&](int first, int last) {
-        std::vector<std::int32_t> acc(static_cast<size_t>(rowLen));
-        for (int y = first; y < last; ++y) {
-            std::fill(acc.begin(), acc.end(), 32768);
-            AddWeightedRow(row(y), acc.data(), rowLen, w[0]);
-            for (int k = 1; k <= r; ++k) {
-                const bool above = y - k >= 0, below = y + k < height;
-                if (above && below)
-                    AddWeightedPair(row(y - k), row(y + k), acc.data(), rowLen, w[size_t(k)]);
-                else if (above)
-                    AddWeightedRow(row(y - k), acc.data(), rowLen, w[size_t(k)]);
-                else if (below)
-                    AddWeightedRow(row(y + k), acc.data(), rowLen, w[size_t(k)]);
-            }
-            FinishRow(acc.data(), data + y * stride, rowLen);
-        }
-    });
+    argb.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 void StampWatermark(QImage& argb, const EdgeEffectsArgs& a) {
@@ -270,33 +187,6 @@ std::vector<QPoint> TornEdgeWalk(int depth, int limit) {
     return walk.points;
 }
 
-std::vector<std::int32_t> GaussianWeights(double sigma) {
-    if (sigma <= 0)
-        return {65536};
-    std::vector<double> g;
-    double total = 0;
-    for (int i = 0; i <= 100; ++i) {
-        g.push_back(std::exp(-double(i) * i / (2 * sigma * sigma)));
-        total += i == 0 ? g.back() : 2 * g.back();
-    }
-    std::vector<std::int32_t> w;
-    for (int i = 0; i <= 100; ++i) {
-        const auto v = std::int32_t(std::lround(g[size_t(i)] / total * 65536.0));
-        if (v == 0)
-            break;
-        w.push_back(v);
-    }
-    return w;
-}
-
-void GaussianBlur(QImage& argb, double sigma) {
-    if (argb.isNull())
-        return;
-    if (argb.format() != QImage::Format_ARGB32 && argb.format() != QImage::Format_RGB32)
-        argb = argb.convertToFormat(QImage::Format_ARGB32);
-    BlurInterleaved(argb.bits(), argb.width(), argb.height(), argb.bytesPerLine(), 4, GaussianWeights(sigma));
-}
-
 QImage AddSoftShadow(const QImage& argbIn, int radius, int dx, int dy, bool adaptSize, QRgb colour,
                      int intensity) {
     const QImage argb =
@@ -315,7 +205,7 @@ QImage AddSoftShadow(const QImage& argbIn, int radius, int dx, int dy, bool adap
                 p[x] = std::uint8_t(qAlpha(row[x]));
         }
     });
-    BlurInterleaved(plane.data(), width, height, width, 1, GaussianWeights(radius));
+    BlurSamples(plane.data(), width, height, width, 1, GaussianWeights(radius));
 
     const int keep = std::clamp(100 - intensity, 0, 100);
     // Exact in integers up to the last division: c + (255 − c) × keep / 100.
@@ -448,11 +338,15 @@ void DrawEdgeEffects(QImage& bitmap, const EdgeEffectsArgs& a) {
                 img = AddSoftShadow(img, 1, 1, 1, true, qRgb(0, 0, 0), 100);
         }
         StampWatermark(img, a);
-        bitmap = FlattenOnWhite(img);
+        FlattenOnWhite(img);
+        bitmap = std::move(img);
     } catch (...) {
         LogCaught();
         if (!img.isNull())
-            Guarded([&] { bitmap = FlattenOnWhite(img); });
+            Guarded([&] {
+                FlattenOnWhite(img);
+                bitmap = std::move(img);
+            });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include "effects/GaussianBlur.h"
 #include "settings/UProgramSettings.h"
 
 #include <cstdint>
@@ -63,12 +64,6 @@ void DrawEdgeEffects(QImage& bitmap, const EdgeEffectsArgs& args);
 // pixel takes it in the shadow's colour; black gets the grey round(255 × (100 − intensity) / 100).
 QImage AddSoftShadow(const QImage& argb, int radius, int dx, int dy, bool adaptSize, QRgb colour,
                      int intensity);
-
-// The Gaussian's 16.16 weights for offsets 0, 1, 2… (symmetric), cut at the first 0.
-std::vector<std::int32_t> GaussianWeights(double sigma);
-// Blurs every channel of a 32-bit image with those weights, rows then columns, on both
-// cores; outside the image counts as 0. (The shadow blurs its alpha plane the same way.)
-void GaussianBlur(QImage& argb, double sigma);
 
 // Where a watermark of `mark` goes on an image of `image` for anchor `pos` (0..6: top
 // left, top centre, top right, centre, bottom left, bottom centre, bottom right).
