@@ -1,27 +1,17 @@
 #include "settings/UProgramSettings.h"
 
 #include "util/OrvikUtils.h"
-
-#include <array>
-#include <variant>
+#include "util/PropertyTable.h"
 
 namespace zc {
 namespace {
-
-using Member =
-    std::variant<std::int32_t TProgramSettings::*, bool TProgramSettings::*, QString TProgramSettings::*>;
-
-struct KeyEntry {
-    PropSpec spec;
-    Member member;
-};
 
 #define ZC_ENTRY_INT(name, def) {{#name, PropKind::Integer}, &TProgramSettings::name},
 #define ZC_ENTRY_BOOL(name, def) {{#name, PropKind::Boolean}, &TProgramSettings::name},
 #define ZC_ENTRY_COLOUR(name, def) {{#name, PropKind::Colour}, &TProgramSettings::name},
 #define ZC_ENTRY_STRING(name, def) {{#name, PropKind::String}, &TProgramSettings::name},
 #define ZC_ENTRY_STYLES(name, def) {{#name, PropKind::FontStyles}, &TProgramSettings::name},
-const KeyEntry kEntries[] = {
+const PropEntry<TProgramSettings> kEntries[] = {
     ZC_PROGRAM_SETTINGS_KEYS(ZC_ENTRY_INT, ZC_ENTRY_BOOL, ZC_ENTRY_COLOUR, ZC_ENTRY_STRING, ZC_ENTRY_STYLES)};
 #undef ZC_ENTRY_INT
 #undef ZC_ENTRY_BOOL
@@ -29,15 +19,8 @@ const KeyEntry kEntries[] = {
 #undef ZC_ENTRY_STRING
 #undef ZC_ENTRY_STYLES
 
-constexpr int kKeyCount = int(std::size(kEntries));
 static_assert(std::size(kEntries) == 133, "the settings table has 133 keys");
-
-const std::array<PropSpec, kKeyCount> kSpecs = [] {
-    std::array<PropSpec, kKeyCount> a{};
-    for (int i = 0; i < kKeyCount; ++i)
-        a[size_t(i)] = kEntries[i].spec;
-    return a;
-}();
+const PropTable kTable(kEntries);
 
 const QString kDefaultTemplate = QStringLiteral("$Y-$M-$D_$H$N$S");
 
@@ -48,38 +31,25 @@ TProgramSettings::TProgramSettings(int screenDpi) {
 }
 
 std::span<const PropSpec> TProgramSettings::KeyTable() {
-    return kSpecs;
+    return kTable.Specs();
 }
 
 PropValue TProgramSettings::Value(int index) const {
-    return std::visit([this](auto m) -> PropValue { return this->*m; }, kEntries[index].member);
+    return kTable.Value(*this, index);
 }
 
 void TProgramSettings::SetValue(int index, const PropValue& value) {
-    std::visit(
-        [&](auto m) {
-            using T = std::decay_t<decltype(this->*m)>;
-            if (auto p = std::get_if<T>(&value))
-                this->*m = *p;
-        },
-        kEntries[index].member);
+    kTable.SetValue(*this, index, value);
 }
 
 QByteArray TProgramSettings::ToStream() const {
-    std::vector<PropValue> values;
-    values.reserve(kKeyCount);
-    for (int i = 0; i < kKeyCount; ++i)
-        values.push_back(Value(i));
-    return WritePropertyStream(ClassName, kSpecs, values);
+    return kTable.Write(*this);
 }
 
 std::unique_ptr<TProgramSettings> TProgramSettings::FromStream(QByteArrayView data, int screenDpi) {
-    auto records = ReadPropertyStream(data, ClassName, kSpecs);
-    if (!records)
-        return nullptr;
     auto s = std::make_unique<TProgramSettings>(screenDpi);
-    for (const auto& r : *records)
-        s->SetValue(r.index, r.value);
+    if (!kTable.Read(*s, data))
+        return nullptr;
     return s;
 }
 
@@ -111,10 +81,7 @@ void TProgramSettings::Repair(int windowsVersion, int screenDpi) {
 }
 
 bool TProgramSettings::operator==(const TProgramSettings& other) const {
-    for (int i = 0; i < kKeyCount; ++i)
-        if (Value(i) != other.Value(i))
-            return false;
-    return true;
+    return kTable.Equal(*this, other);
 }
 
 std::int32_t& HotkeyCtrl(TProgramSettings& s, int n) {

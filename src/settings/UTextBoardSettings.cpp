@@ -1,43 +1,27 @@
 #include "settings/UTextBoardSettings.h"
 
+#include "util/PropertyTable.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <array>
-#include <variant>
-
 namespace zc {
 namespace {
-
-using Member = std::variant<std::int32_t TTextBoardSettings::*, bool TTextBoardSettings::*,
-                            QString TTextBoardSettings::*>;
-
-struct KeyEntry {
-    PropSpec spec;
-    Member member;
-};
 
 #define ZC_ENTRY_INT(name, def) {{#name, PropKind::Integer}, &TTextBoardSettings::name},
 #define ZC_ENTRY_BOOL(name, def) {{#name, PropKind::Boolean}, &TTextBoardSettings::name},
 #define ZC_ENTRY_COLOUR(name, def) {{#name, PropKind::Colour}, &TTextBoardSettings::name},
 #define ZC_ENTRY_STRING(name, def) {{#name, PropKind::String}, &TTextBoardSettings::name},
-const KeyEntry kEntries[] = {
+const PropEntry<TTextBoardSettings> kEntries[] = {
     ZC_BOARD_SETTINGS_KEYS(ZC_ENTRY_INT, ZC_ENTRY_BOOL, ZC_ENTRY_COLOUR, ZC_ENTRY_STRING)};
 #undef ZC_ENTRY_INT
 #undef ZC_ENTRY_BOOL
 #undef ZC_ENTRY_COLOUR
 #undef ZC_ENTRY_STRING
 
-constexpr int kKeyCount = int(std::size(kEntries));
 static_assert(std::size(kEntries) == 60, "the board settings have 60 keys");
-
-const std::array<PropSpec, kKeyCount> kSpecs = [] {
-    std::array<PropSpec, kKeyCount> a{};
-    for (int i = 0; i < kKeyCount; ++i)
-        a[size_t(i)] = kEntries[i].spec;
-    return a;
-}();
+const PropTable kTable(kEntries);
 
 QString WithSlash(const QString& path) {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
@@ -64,46 +48,30 @@ int PieceOr3(const QString& piece) {
 } // namespace
 
 std::span<const PropSpec> TTextBoardSettings::KeyTable() {
-    return kSpecs;
+    return kTable.Specs();
 }
 
 PropValue TTextBoardSettings::Value(int index) const {
-    return std::visit([this](auto m) -> PropValue { return this->*m; }, kEntries[index].member);
+    return kTable.Value(*this, index);
 }
 
 void TTextBoardSettings::SetValue(int index, const PropValue& value) {
-    std::visit(
-        [&](auto m) {
-            using T = std::decay_t<decltype(this->*m)>;
-            if (auto p = std::get_if<T>(&value))
-                this->*m = *p;
-        },
-        kEntries[index].member);
+    kTable.SetValue(*this, index, value);
 }
 
 QByteArray TTextBoardSettings::ToStream() const {
-    std::vector<PropValue> values;
-    values.reserve(kKeyCount);
-    for (int i = 0; i < kKeyCount; ++i)
-        values.push_back(Value(i));
-    return WritePropertyStream(ClassName, kSpecs, values);
+    return kTable.Write(*this);
 }
 
 std::unique_ptr<TTextBoardSettings> TTextBoardSettings::FromStream(QByteArrayView data) {
-    auto records = ReadPropertyStream(data, ClassName, kSpecs);
-    if (!records)
-        return nullptr;
     auto s = std::make_unique<TTextBoardSettings>();
-    for (const auto& r : *records)
-        s->SetValue(r.index, r.value);
+    if (!kTable.Read(*s, data))
+        return nullptr;
     return s;
 }
 
 bool TTextBoardSettings::operator==(const TTextBoardSettings& other) const {
-    for (int i = 0; i < kKeyCount; ++i)
-        if (Value(i) != other.Value(i))
-            return false;
-    return true;
+    return kTable.Equal(*this, other);
 }
 
 TShadowSpec TextToShadowSpec(const QString& text) {
