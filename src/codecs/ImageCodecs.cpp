@@ -3,11 +3,11 @@
 
 #include "CodecInternal.h"
 #include "imaging/LargeImage.h"
+#include "util/OrvikUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <sys/mman.h>
 
@@ -241,14 +241,9 @@ bool WriteImage(const QImage& image, const QString& path, FileType type, const I
     QByteArray bytes;
     if (!WriteImage(image, &bytes, type, p, error))
         return false;
-    // QSaveFile writes beside the target and renames over it only after a complete write.
-    // Small writes sit in its buffer and commit() does not check their flush: a full disk
-    // would rename a cut-short file over the old one, so the flush is checked first.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        detail::Fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        file.cancelWriting();
+    QString why;
+    if (!WriteFileWhole(path, bytes, &why)) {
+        detail::Fail(error, QStringLiteral("cannot write %1: %2").arg(path, why));
         return false;
     }
     return true;

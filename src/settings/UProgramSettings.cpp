@@ -103,16 +103,9 @@ std::int32_t& HotkeyCode(TProgramSettings& s, int n) {
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zc {
 namespace {
-
-QString WithSlash(const QString& path) {
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return path;
-    return path + QLatin1Char('/');
-}
 
 std::unique_ptr<TProgramSettings> ReadSettingsFile(const QString& path, int screenDpi) {
     QFile f(path);
@@ -129,7 +122,7 @@ std::unique_ptr<TProgramSettings> ReadSettingsFile(const QString& path, int scre
 SettingsFolders LocateDataFolder(const QString& programFolder, const QString& appDataFolder,
                                  int windowsVersion) {
     SettingsFolders f;
-    f.ProgramFolder = WithSlash(programFolder);
+    f.ProgramFolder = AddTrailingBackslash(programFolder);
     f.DataFolder = f.ProgramFolder;
     if (QFileInfo::exists(f.ProgramFolder + QLatin1String(kPortableMarker)))
         return f;
@@ -137,7 +130,7 @@ SettingsFolders LocateDataFolder(const QString& programFolder, const QString& ap
         return f;
     if (appDataFolder.isEmpty() || !QFileInfo(appDataFolder).isDir())
         return f;
-    const QString candidate = WithSlash(appDataFolder) + QStringLiteral("Zembrite/QVX/");
+    const QString candidate = AddTrailingBackslash(appDataFolder) + QStringLiteral("Zembrite/QVX/");
     if (!QFileInfo(candidate).isDir())
         QDir().mkpath(candidate);
     const QFileInfo info(candidate);
@@ -166,17 +159,8 @@ std::unique_ptr<TProgramSettings> LoadSettings(const SettingsFolders& folders, i
 bool WriteSettingsFile(const TProgramSettings& settings, const QString& dataFolder) {
     if (dataFolder.isEmpty())
         return false;
-    QSaveFile file(WithSlash(dataFolder) + QLatin1String(kSettingsFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = settings.ToStream();
-    // The bytes sit in the file's buffer until flushed; when the disk fills up during that
-    // flush, commit() would still rename the cut-short copy over the old file.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(AddTrailingBackslash(dataFolder) + QLatin1String(kSettingsFileName),
+                          settings.ToStream());
 }
 
 } // namespace zc

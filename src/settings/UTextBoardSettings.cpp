@@ -1,10 +1,10 @@
 #include "settings/UTextBoardSettings.h"
 
+#include "util/OrvikUtils.h"
 #include "util/PropertyTable.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zc {
 namespace {
@@ -22,12 +22,6 @@ const PropEntry<TTextBoardSettings> kEntries[] = {
 
 static_assert(std::size(kEntries) == 60, "the board settings have 60 keys");
 const PropTable kTable(kEntries);
-
-QString WithSlash(const QString& path) {
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return path;
-    return path + QLatin1Char('/');
-}
 
 std::unique_ptr<TTextBoardSettings> ReadFile(const QString& path) {
     QFile f(path);
@@ -104,8 +98,9 @@ QString ShadowSpecToText(const TShadowSpec& spec) {
 
 std::unique_ptr<TTextBoardSettings> LoadBoardSettings(const SettingsFolders& folders) {
     std::unique_ptr<TTextBoardSettings> s;
-    const QString dataFile = WithSlash(folders.DataFolder) + QLatin1String(kBoardSettingsFileName);
-    const QString programFile = WithSlash(folders.ProgramFolder) + QLatin1String(kBoardSettingsFileName);
+    const QString dataFile = AddTrailingBackslash(folders.DataFolder) + QLatin1String(kBoardSettingsFileName);
+    const QString programFile =
+        AddTrailingBackslash(folders.ProgramFolder) + QLatin1String(kBoardSettingsFileName);
     if (!folders.DataFolder.isEmpty() && QFileInfo::exists(dataFile))
         s = ReadFile(dataFile);
     else if (!folders.ProgramFolder.isEmpty() && QFileInfo::exists(programFile))
@@ -118,16 +113,8 @@ std::unique_ptr<TTextBoardSettings> LoadBoardSettings(const SettingsFolders& fol
 bool SaveBoardSettings(const TTextBoardSettings& settings, const QString& dataFolder) {
     if (dataFolder.isEmpty())
         return false;
-    QSaveFile file(WithSlash(dataFolder) + QLatin1String(kBoardSettingsFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = settings.ToStream();
-    // A flush that fails on a full disk must not let commit() rename a cut-short copy.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(AddTrailingBackslash(dataFolder) + QLatin1String(kBoardSettingsFileName),
+                          settings.ToStream());
 }
 
 } // namespace zc

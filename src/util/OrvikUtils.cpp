@@ -68,11 +68,7 @@ bool CreateShellLink(const QString& target, const QString& linkFile, const QStri
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
     text += QStringLiteral("Path=") + QFileInfo(target).absolutePath() + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
-    QSaveFile f(linkFile);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(text.toUtf8());
-        f.commit();
-    }
+    WriteFileWhole(linkFile, text.toUtf8());
     return QFileInfo::exists(linkFile);
 }
 
@@ -122,6 +118,19 @@ QDateTime GetFileDateTime(const QString& fileName) {
     if (!info.exists())
         return {};
     return info.lastModified();
+}
+
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    // QSaveFile keeps small writes in its buffer and commit() does not check their flush.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 QString AddTrailingBackslash(const QString& path) {

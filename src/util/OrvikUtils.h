@@ -35,6 +35,10 @@ void WaitWhileFileLocked(const QString& fileName, const std::function<void(int)>
 std::int64_t GetFileSizeByName(const QString& fileName);
 // Last-write time; an invalid QDateTime when there is none.
 QDateTime GetFileDateTime(const QString& fileName);
+// Writes `bytes` to `path` in one piece: into a file beside it that replaces the old one
+// only when everything went well, the last flush included (on a full disk that is where a
+// short write shows). False on failure, with the reason in `error` when given.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // Appends the platform separator ("/") unless empty or already there.
 QString AddTrailingBackslash(const QString& path);
 
