@@ -105,6 +105,11 @@ void TOverlayTrace::ChildPainted(const QRegion& area) {
         moveArea_ += AreaOf(area);
 }
 
+void TOverlayTrace::Say(const char* what) const {
+    if (Running())
+        std::fprintf(stderr, "%s: %s %.1f ms after creation\n", name_, what, Now());
+}
+
 void TOverlayTrace::Report() {
     if (!Running() || reported_)
         return;

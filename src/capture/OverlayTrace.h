@@ -38,6 +38,8 @@ class TOverlayTrace {
     bool Painted(const QRegion& area);
     // A child widget of the overlay painted `area` (its own pixels).
     void ChildPainted(const QRegion& area);
+    // Prints a line about the overlay at once (with the trace on).
+    void Say(const char* what) const;
     // Prints the summary (once).
     void Report();
 

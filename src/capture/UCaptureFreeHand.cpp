@@ -251,6 +251,15 @@ QImage TCaptureFreeHand::CutFreehand() {
     return result;
 }
 
+TFrozenScreenForm::TFirstFeedback TCaptureFreeHand::FirstFeedback() const {
+    // Before the first vertex the screen shows the bare picture: the marker is drawn for
+    // the magnifier only.
+    TFirstFeedback f;
+    if (!path_.empty())
+        f.painted = QRegion(rect());
+    return f;
+}
+
 void TCaptureFreeHand::paintEvent(QPaintEvent* e) {
     Guarded([&] {
         QPainter p(this);

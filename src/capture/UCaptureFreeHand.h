@@ -42,6 +42,7 @@ class TCaptureFreeHand : public TFrozenScreenForm, public ICaptureServicesUser {
     void OverlayLeftRelease(QMouseEvent* e) override;
     void OverlayKeyPress(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    TFirstFeedback FirstFeedback() const override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

@@ -15,6 +15,21 @@ namespace zc {
 
 namespace {
 
+std::array<QString, 5> HelpLines() {
+    return {QStringLiteral("- 点击并拖拽鼠标左键选择一个范围"),
+            QStringLiteral("- 或: 点击一个点，然后移动鼠标到另一个点并点击，也可以定义一个范围。 (2 点选择)"),
+            QStringLiteral("- Enter 或 Space 键确认"), QStringLiteral("- 方向键移动"),
+            QStringLiteral("- 按 Esc 键取消")};
+}
+
+} // namespace
+
+void TRectangleCapture::WarmUpText() {
+    TCaptureZoomPanels::WarmUpText(HelpLines());
+}
+
+namespace {
+
 // The key colour around shaped or decorated captures, RGB(17,77,177).
 constexpr QRgb kCaptureKeyColour = 0xFF114DB1u;
 
@@ -26,16 +41,7 @@ TRectangleCapture::TRectangleCapture(QWidget* parent) : TFrozenScreenForm(parent
     setCursor(Qt::CrossCursor);
     labelFont_ = QFont(QStringLiteral("Tahoma"));
     labelFont_.setPixelSize(11);
-    Guarded([&] {
-        zoom_ = std::make_unique<TCaptureZoomPanels>(
-            this, FrozenScreen,
-            std::array<QString, 5>{
-                QStringLiteral("- 点击并拖拽鼠标左键选择一个范围"),
-                QStringLiteral(
-                    "- 或: 点击一个点，然后移动鼠标到另一个点并点击，也可以定义一个范围。 (2 点选择)"),
-                QStringLiteral("- Enter 或 Space 键确认"), QStringLiteral("- 方向键移动"),
-                QStringLiteral("- 按 Esc 键取消")});
-    });
+    Guarded([&] { zoom_ = std::make_unique<TCaptureZoomPanels>(this, FrozenScreen, HelpLines()); });
 }
 
 TRectangleCapture::~TRectangleCapture() = default;
@@ -76,7 +82,9 @@ void TRectangleCapture::OverlayMouseMove(QPointF widgetPos) {
         zoom_->Follow(p);
     QRegion damage;
     std::optional<QSize> band;
-    if (!anchor_) {
+    if (!anchor_ && cross_ == p) {
+        // Already drawn there (the activation asks again): nothing to repaint.
+    } else if (!anchor_) {
         damage += EraseCrosshair();
         cross_ = p;
         damage += XorCrosshair(FrozenScreen, p);
@@ -173,6 +181,21 @@ void TRectangleCapture::OverlayKeyPress(QKeyEvent* e) {
         overlay::MovePointerByArrowKey(e);
         break;
     }
+}
+
+TFrozenScreenForm::TFirstFeedback TRectangleCapture::FirstFeedback() const {
+    // The figures are drawn into the picture; the size label is painted over it.
+    TFirstFeedback f;
+    if (cross_)
+        f.inPicture += QRegion(QRect(0, cross_->y(), FrozenScreen.width(), 1)) +
+                       QRegion(QRect(cross_->x(), 0, 1, FrozenScreen.height()));
+    if (anchor_ && bandCorner_) {
+        const QRect b = NormalizedBand(*anchor_, *bandCorner_);
+        f.inPicture += QRegion(b) - QRegion(b.adjusted(1, 1, -1, -1));
+    }
+    if (!sizeLabel_.isNull())
+        f.painted = overlay::ToWidget(FrozenScreen, QRegion(sizeLabel_.adjusted(-4, -4, 4, 4)));
+    return f;
 }
 
 void TRectangleCapture::paintEvent(QPaintEvent* e) {

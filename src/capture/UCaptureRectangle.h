@@ -26,6 +26,10 @@ class TCaptureZoomPanels;
 class TRectangleCapture : public TFrozenScreenForm, public ICaptureServicesUser {
     Q_OBJECT
   public:
+    // Loads the fonts and glyphs the overlay's texts need, by drawing them once off the
+    // screen: the first use of a fallback font for the Chinese lines costs tens of
+    // milliseconds, which would otherwise delay the first capture's first frame.
+    static void WarmUpText();
     explicit TRectangleCapture(QWidget* parent = nullptr);
     ~TRectangleCapture() override;
 
@@ -42,6 +46,7 @@ class TRectangleCapture : public TFrozenScreenForm, public ICaptureServicesUser 
     void OverlayLeftRelease(QMouseEvent* e) override;
     void OverlayKeyPress(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    TFirstFeedback FirstFeedback() const override;
 
   private:
     void LeftPress(QPoint p);

@@ -78,6 +78,15 @@ void TCaptureWindows::OverlayMouseMove(QPointF widgetPos) {
     repaint(overlay::ToWidget(FrozenScreen, dirty) & QRegion(rect()));
 }
 
+TFrozenScreenForm::TFirstFeedback TCaptureWindows::FirstFeedback() const {
+    TFirstFeedback f;
+    if (Highlighted) {
+        f.filled = FrameOf(*Highlighted);
+        f.fillColour = kFrameColour.rgb();
+    }
+    return f;
+}
+
 void TCaptureWindows::paintEvent(QPaintEvent* e) {
     Guarded([&] {
         QPainter p(this);

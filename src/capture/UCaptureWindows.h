@@ -48,6 +48,7 @@ class TCaptureWindows : public TFrozenScreenForm, public ICaptureServicesUser {
     void OverlayLeftRelease(QMouseEvent* e) override;
     bool FlushBeforeFirstMove() const override { return true; }
     void paintEvent(QPaintEvent* e) override;
+    TFirstFeedback FirstFeedback() const override;
 
   private:
     void CutHighlighted();

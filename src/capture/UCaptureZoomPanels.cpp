@@ -69,6 +69,16 @@ void Fill(QWidget* w, const QColor& colour) {
 
 } // namespace
 
+void TCaptureZoomPanels::WarmUpText(const std::array<QString, 5>& labels) {
+    QImage scratch(200, 40, QImage::Format_RGB32);
+    QPainter p(&scratch);
+    p.setFont(TahomaFont(11, true));
+    p.drawText(2, 14, QStringLiteral("X , Y=0123456789   W x H=0 x 0"));
+    p.setFont(TahomaFont(11, false));
+    for (const QString& line : labels)
+        p.drawText(QRect(0, 0, 190, 40), Qt::TextWordWrap, line);
+}
+
 TCaptureZoomPanels::TCaptureZoomPanels(QWidget* overlay, const QImage& frozen,
                                        const std::array<QString, 5>& labels) {
     for (int i = 0; i < 2; ++i)

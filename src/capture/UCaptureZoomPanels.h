@@ -27,6 +27,8 @@ class TZoomBox;
 
 class TCaptureZoomPanels {
   public:
+    // Draws the panels' texts once into a scratch image (see TRectangleCapture::WarmUpText).
+    static void WarmUpText(const std::array<QString, 5>& labels);
     // `frozen` is the overlay's picture; it must outlive the panels. `labels` are the five
     // help lines from the top.
     TCaptureZoomPanels(QWidget* overlay, const QImage& frozen, const std::array<QString, 5>& labels);

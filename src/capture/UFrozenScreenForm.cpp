@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 
 #if __has_include(<sys/mman.h>)
@@ -45,6 +46,7 @@ TFrozenScreenForm::TFrozenScreenForm(QWidget* parent)
 
 TFrozenScreenForm::~TFrozenScreenForm() {
     JoinSurfaceWarmer();
+    Guarded([&] { EndServerFrame(); });
 }
 
 void TFrozenScreenForm::WarmSurface() {
@@ -64,13 +66,19 @@ void TFrozenScreenForm::WarmSurface() {
             return;
         uchar* bits = image->bits();
         const auto bytes = std::size_t(image->sizeInBytes());
-        surfaceWarmer_ = std::thread([bits, bytes] {
+#ifdef MADV_POPULATE_WRITE
+        // Where the server draws the first frame, the form paints while the helper still
+        // runs: the helper then only maps the pages, which leaves their contents alone.
+        warmerWrites_ = !platform::Platform().Caps().serverFrames;
+#endif
+        surfaceWarmer_ = std::thread([bits, bytes, writes = warmerWrites_] {
 #ifdef MADV_POPULATE_WRITE
             // Maps every page in one call where the kernel can; the write below still
             // makes the memory really present.
             madvise(bits, bytes, MADV_POPULATE_WRITE);
 #endif
-            std::memset(bits, 0, bytes);
+            if (writes)
+                std::memset(bits, 0, bytes);
         });
     });
 }
@@ -84,11 +92,13 @@ bool TFrozenScreenForm::Run(TScreenGrab& grab, bool withCursor, bool flushMouse)
     try {
         trace_.SetName(metaObject()->className());
         trace_.Made();
-        grab.GrabDesktop(FrozenScreen, withCursor);
+        grab.GrabDesktop(FrozenScreen, withCursor, true);
         trace_.Grabbed();
+        serverHeld_ = grab.HeldOnServer;
         DisplayMouseCursor = withCursor;
         CursorDrawX = grab.CursorDrawX;
         CursorDrawY = grab.CursorDrawY;
+        cursorBlock_ = withCursor ? QRect(QPoint(CursorDrawX, CursorDrawY), grab.CursorDrawSize) : QRect();
         if (const QScreen* s = QGuiApplication::primaryScreen())
             FrozenScreen.setDevicePixelRatio(s->devicePixelRatio());
         if (flushMouse)
@@ -127,8 +137,36 @@ void TFrozenScreenForm::CloseWithoutResult() {
 bool TFrozenScreenForm::event(QEvent* e) {
     const bool paint = e->type() == QEvent::Paint;
     const QRegion area = paint && trace_.Running() ? static_cast<QPaintEvent*>(e)->region() : QRegion();
-    const bool handled = QDialog::event(e);
-    if (paint && trace_.Running() && trace_.Painted(area)) {
+    if (paint && serverFrame_ && serverFrameEnding_) {
+        // A second paint: the first one's flush has gone out before it, and this one must
+        // reach the screen whole.
+        Guarded([&] { EndServerFrame(); });
+    }
+    if (e->type() == QEvent::UpdateLater && !unpainted_.isEmpty()) {
+        // Showing the form asks for all of it to be painted once more, which would send the
+        // whole buffer at once: the parts not painted yet come in bands, the rest is up to
+        // date (every change of the picture asks for its own repaint).
+        return true;
+    }
+    bool handled = false;
+    if (paint && serverFrame_ && !serverFrameEnding_) {
+        // The first paint: the server shows the picture, so only what the window sends is
+        // painted now; the rest of the buffer is painted band by band afterwards.
+        QPaintEvent first(static_cast<QPaintEvent*>(e)->region() & firstPaintArea_);
+        handled = QDialog::event(&first);
+        unpainted_ -= first.region();
+    } else {
+        if (paint)
+            unpainted_ -= static_cast<QPaintEvent*>(e)->region();
+        handled = QDialog::event(e);
+    }
+    if (paint && serverFrame_ && !serverFrameEnding_) {
+        // The paint's flush follows once the children have painted too; after it the
+        // window may take over the whole screen.
+        serverFrameEnding_ = true;
+        QTimer::singleShot(0, this, [this] { Guarded([&] { EndServerFrame(); }); });
+    }
+    if (paint && trace_.Running() && trace_.Painted(area) && !serverFrame_) {
         // The backing store is flushed once the paints of this round are done; the round
         // trip after that tells when the server has the picture.
         QTimer::singleShot(0, this, [this] {
@@ -142,6 +180,11 @@ bool TFrozenScreenForm::event(QEvent* e) {
 }
 
 bool TFrozenScreenForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && !serverFrame_ && !unpainted_.isEmpty()) {
+        // Qt answers an exposure by sending the buffer without painting it first where it
+        // thinks it up to date: have the parts not painted yet painted before.
+        Guarded([&] { update(unpainted_); });
+    }
     if (e->type() == QEvent::Paint && watched != this && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         trace_.ChildPainted(static_cast<QPaintEvent*>(e)->region());
@@ -162,7 +205,8 @@ void TFrozenScreenForm::paintEvent(QPaintEvent* e) {
 
 void TFrozenScreenForm::showEvent(QShowEvent* e) {
     // Nothing may paint into the window's buffer while the helper still writes to it.
-    JoinSurfaceWarmer();
+    if (warmerWrites_)
+        JoinSurfaceWarmer();
     QDialog::showEvent(e);
     trace_.Shown();
     Guarded([&] {
@@ -172,6 +216,7 @@ void TFrozenScreenForm::showEvent(QShowEvent* e) {
             // frame to have reached the screen) and a second round of painting.
             trace_.FeedbackAsked();
             OverlayMouseMove(overlay::PointerWidgetPos(this));
+            BeginServerFrame();
         }
     });
     Guarded([&] {
@@ -184,7 +229,95 @@ void TFrozenScreenForm::showEvent(QShowEvent* e) {
     });
 }
 
+void TFrozenScreenForm::BeginServerFrame() {
+    if (!serverHeld_ || serverFrame_ || FrozenScreen.isNull() || !windowHandle())
+        return;
+    const TFirstFeedback feedback = FirstFeedback();
+    QRegion painted = feedback.painted;
+    if (QRegion(rect()).subtracted(painted).isEmpty())
+        return;
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow() && !w->isHidden())
+            painted += w->geometry();
+    }
+    // The window's device pixels, which are the picture's; partly covered ones count.
+    const qreal dpr = devicePixelRatioF();
+    platform::ServerFrame frame;
+    for (const QRect& r : painted)
+        frame.fromWindow +=
+            QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect();
+    frame.image = FrozenScreen;
+    frame.fromImage = feedback.inPicture + cursorBlock_;
+    frame.filled = feedback.filled;
+    frame.fillColour = feedback.fillColour;
+    serverFrame_ = platform::Platform().BeginServerFrame(windowHandle(), frame);
+    if (!serverFrame_)
+        return;
+    serverFrameUsed_ = true;
+    trace_.Say("first frame drawn by the server, feedback sent alone");
+    firstPaintArea_ = painted;
+    unpainted_ = QRegion(rect());
+    windowHandle()->installEventFilter(this);
+}
+
+void TFrozenScreenForm::EndServerFrame() {
+    if (!serverFrame_)
+        return;
+    serverFrame_ = false;
+    platform::Platform().EndServerFrame(windowHandle());
+    if (trace_.Running() && serverFrameEnding_) {
+        // The first frame is whole on the screen once the server has lifted the shape.
+        platform::Platform().Sync();
+        trace_.FeedbackOnScreen();
+    }
+    if (!isVisible())
+        return;
+    // The window's buffer is painted only where the window sent the first frame, and what
+    // the server has not read of it yet costs it a page fault per page on first reading
+    // (over 100 ms for a whole 4K buffer, in one go if something exposes the window). So a
+    // band is painted and sent every few milliseconds once the form is active: pointer
+    // moves never wait behind more than one band, and a band sends what the screen already
+    // shows.
+    bandsPending_ = true;
+    // Not before the activation, whose round trips would wait behind the bands.
+    if (Active)
+        StartBands();
+}
+
+void TFrozenScreenForm::StartBands() {
+    bandsPending_ = false;
+    nextBand_ = 0;
+    if (!bandTimer_) {
+        bandTimer_ = new QTimer(this);
+        bandTimer_->setInterval(3);
+        connect(bandTimer_, &QTimer::timeout, this, [this] { Guarded([&] { SendBufferBand(); }); });
+    }
+    bandTimer_->start();
+}
+
+void TFrozenScreenForm::SendBufferBand() {
+    QBackingStore* store = backingStore();
+    if (!store || !isVisible() || !windowHandle() || nextBand_ >= height()) {
+        bandTimer_->stop();
+        return;
+    }
+    // About 32 device rows: half a megabyte at 3840 pixels, a couple of milliseconds.
+    const int rows = std::max(1, int(32 / devicePixelRatioF()));
+    const QRect band(0, nextBand_, width(), std::min(rows, height() - nextBand_));
+    nextBand_ += rows;
+    if (unpainted_.intersects(band))
+        repaint(band); // painted and sent
+    else
+        store->flush(QRegion(band), windowHandle());
+}
+
 void TFrozenScreenForm::hideEvent(QHideEvent* e) {
+    Guarded([&] {
+        if (bandTimer_)
+            bandTimer_->stop();
+        EndServerFrame();
+    });
     Guarded([&] {
         platform::Platform().UngrabKeyboard();
         platform::Platform().SetOverlayWindow(windowHandle(), false);
@@ -211,6 +344,8 @@ void TFrozenScreenForm::Activate() {
         OverlayMouseMove(overlay::PointerWidgetPos(this));
         if (!FlushBeforeFirstMove())
             FlushMouseMessages();
+        if (bandsPending_)
+            StartBands();
     });
 }
 

@@ -15,13 +15,21 @@
 //
 // Caller side: create the form, Run() it (it grabs the desktop into FrozenScreen, drops
 // pending pointer events when asked, and shows the form modally), then take the result.
+//
+// The first frame is drawn by the display server where the platform can: the grab leaves
+// its picture there, the window shows it at once, and of the form's first paint only the
+// feedback (FeedbackArea) is sent; the rest of the window's buffer goes to the server in
+// bands afterwards, between pointer moves, so no later paint waits for it.
 #include "capture/OverlayTrace.h"
 #include "capture/UScreenGrab.h"
 
 #include <QDialog>
 #include <QImage>
+#include <QRegion>
 
 #include <thread>
+
+class QTimer;
 
 namespace zc {
 
@@ -44,6 +52,8 @@ class TFrozenScreenForm : public QDialog {
     // when flushMouse, shows the form modally; true when it closed with a result.
     bool Run(TScreenGrab& grab, bool withCursor, bool flushMouse);
     bool HasResult() const { return hasResult_; }
+    // Whether the display server drew the first frame (only the feedback was sent).
+    bool ServerDrewFirstFrame() const { return serverFrameUsed_; }
     // Takes the result over (null when there is none).
     QImage TakeResult();
 
@@ -62,6 +72,16 @@ class TFrozenScreenForm : public QDialog {
     virtual bool FlushBeforeFirstMove() const { return false; }
     // Called once, after activation (Active is set).
     virtual void OverlayActivated() {}
+    // How the first frame (the form shown, the first pointer-move handling done, nothing
+    // else yet) differs from the grabbed picture. Child widgets and the drawn pointer are
+    // added by the base. By default the form paints over all of it: the frame is sent whole.
+    struct TFirstFeedback {
+        QRegion inPicture; // figures drawn into FrozenScreen (picture pixels)
+        QRegion filled;    // filled with fillColour over the picture (picture pixels)
+        QRgb fillColour = 0;
+        QRegion painted; // anything else painted over the picture (widget coordinates)
+    };
+    virtual TFirstFeedback FirstFeedback() const { return {{}, {}, 0, QRegion(rect())}; }
 
     // Ends the form with this image as its result.
     void CloseWithResult(QImage result);
@@ -82,6 +102,13 @@ class TFrozenScreenForm : public QDialog {
 
   private:
     void Activate();
+    // The first frame drawn by the server: asked for as the form is shown, ended once the
+    // first paint has gone out (or the form hides first).
+    void BeginServerFrame();
+    void EndServerFrame();
+    // Sends the next band of the window's buffer to the server (see the .cpp).
+    void SendBufferBand();
+    void StartBands();
     // Readies the window's buffer for the first frame on a helper thread (see the .cpp);
     // joined before the form is shown and on destruction.
     void WarmSurface();
@@ -91,6 +118,20 @@ class TFrozenScreenForm : public QDialog {
     QImage result_;
     TOverlayTrace trace_;
     std::thread surfaceWarmer_;
+    bool warmerWrites_ = true;
+    // The grab left its picture on the display server (TScreenGrab::HeldOnServer).
+    bool serverHeld_ = false;
+    bool serverFrame_ = false;
+    bool serverFrameEnding_ = false;
+    bool serverFrameUsed_ = false;
+    // Where the grab drew the pointer, in the picture's pixels (empty for none).
+    QRect cursorBlock_;
+    // What the first paint painted (widget coordinates), and what is not painted yet.
+    QRegion firstPaintArea_;
+    QRegion unpainted_;
+    QTimer* bandTimer_ = nullptr;
+    int nextBand_ = 0;
+    bool bandsPending_ = false;
 };
 
 } // namespace zc

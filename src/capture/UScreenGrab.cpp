@@ -19,7 +19,8 @@ void TScreenGrab::SizeBitmap(QImage& bitmap, QSize size) {
     bitmap = imaging::AllocateLargeImage(size, QImage::Format_RGB32);
 }
 
-void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor) {
+void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor, bool holdOnServer) {
+    HeldOnServer = false;
     try {
         const QList<QRect> monitors = platform_.Monitors();
         const QRect desk = platform_.DesktopRect();
@@ -27,6 +28,8 @@ void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor) {
             bitmap = QImage();
             return;
         }
+        // Kept first: the grab below then reads that copy, so both hold the same picture.
+        const bool held = holdOnServer && platform_.HoldScreen(desk);
         bool copied = platform_.GrabScreenImage(desk, bitmap);
         if (!copied) {
             SizeBitmap(bitmap, desk.size());
@@ -48,8 +51,10 @@ void TScreenGrab::GrabDesktop(QImage& bitmap, bool withCursor) {
         }
         if (withCursor && copied)
             DrawMouseCursor(bitmap, desk.topLeft());
+        HeldOnServer = held && copied;
     } catch (...) {
         LogCaught();
+        HeldOnServer = false;
     }
 }
 
@@ -97,6 +102,7 @@ void TScreenGrab::DrawMouseCursor(QImage& bitmap, QPoint origin) {
             return;
         CursorDrawX = pointer->position.x() - pointer->hotspot.x() - origin.x();
         CursorDrawY = pointer->position.y() - pointer->hotspot.y() - origin.y();
+        CursorDrawSize = pointer->image.size();
         QPainter p(&bitmap);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.drawImage(QPoint(CursorDrawX, CursorDrawY), pointer->image);

@@ -35,13 +35,19 @@ class TScreenGrab {
     // drawn into. Start at 0 and are never reset: a grab without a pointer keeps them.
     std::int32_t CursorDrawX = 0;
     std::int32_t CursorDrawY = 0;
+    // The size of the pointer image drawn last (empty before any).
+    QSize CursorDrawSize;
+    // Whether the last GrabDesktop also left its picture on the display server
+    // (IPlatform::HoldScreen), the very picture the bitmap holds.
+    bool HeldOnServer = false;
 
     // The bitmap becomes the whole virtual desktop (Format_RGB32; its memory is reused
     // when it already has that size and nobody else holds it, so a repeated grab into the
     // same bitmap costs no allocation). With several monitors, parts no monitor covers are
     // white. When the screen cannot be read the bitmap keeps its size: white with several
-    // monitors, black with one. Empty when no monitor is known at all.
-    void GrabDesktop(QImage& bitmap, bool withCursor);
+    // monitors, black with one. Empty when no monitor is known at all. `holdOnServer`: the
+    // picture is kept on the display server too, for an overlay's first frame.
+    void GrabDesktop(QImage& bitmap, bool withCursor, bool holdOnServer = false);
     // The bitmap becomes the monitor under the pointer.
     void GrabMonitorAtCursor(QImage& bitmap, bool withCursor);
     // One of the grabs above is coming after a wait: the platform gets the memory for it

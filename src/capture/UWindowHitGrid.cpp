@@ -48,6 +48,7 @@ std::vector<platform::WindowId> OutlineWindows(const QList<platform::WindowNode>
 void TWindowHitGrid::Clear() {
     columns_ = rows_ = 0;
     cells_.clear();
+    ids_.clear();
     outlines_.clear();
     desktop_ = QRect();
 }
@@ -58,6 +59,8 @@ void TWindowHitGrid::Build(const QList<platform::WindowNode>& nodes, const QRect
     columns_ = std::max(0, desktop.width() / kHitCell);
     rows_ = std::max(0, desktop.height() / kHitCell);
     cells_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
+    ids_.assign(1, 0);
+    QHash<platform::WindowId, std::uint32_t> indexOfId;
     const std::vector<platform::WindowId> outline = OutlineWindows(nodes);
     const int n = int(nodes.size());
 
@@ -78,6 +81,12 @@ void TWindowHitGrid::Build(const QList<platform::WindowNode>& nodes, const QRect
         if (visible.isEmpty() || columns_ == 0 || rows_ == 0)
             continue;
         const platform::WindowId id = outline[std::size_t(i)];
+        std::uint32_t cell = id ? indexOfId.value(id, 0) : 0;
+        if (id && !cell) {
+            cell = std::uint32_t(ids_.size());
+            ids_.push_back(id);
+            indexOfId.insert(id, cell);
+        }
         // Cells whose centre (4 i + 2, 4 j + 2) lies in the window; drawing order makes the
         // last one written the top-most.
         for (const QRect& r : visible) {
@@ -91,7 +100,8 @@ void TWindowHitGrid::Build(const QList<platform::WindowNode>& nodes, const QRect
             if (r.right() - desktop.left() < 2 || r.bottom() - desktop.top() < 2)
                 continue;
             for (int j = j0; j <= j1; ++j)
-                std::fill_n(cells_.begin() + std::ptrdiff_t(j) * columns_ + i0, std::max(0, i1 - i0 + 1), id);
+                std::fill_n(cells_.begin() + std::ptrdiff_t(j) * columns_ + i0, std::max(0, i1 - i0 + 1),
+                            cell);
         }
     }
 
@@ -102,9 +112,10 @@ void TWindowHitGrid::Build(const QList<platform::WindowNode>& nodes, const QRect
     // Neighbouring cells mostly hold the same window: one look per run of equal cells.
     QSet<platform::WindowId> held;
     platform::WindowId last = 0;
-    for (platform::WindowId id : cells_)
-        if (id != last)
-            held.insert(last = id);
+    std::uint32_t lastCell = 0;
+    for (std::uint32_t cell : cells_)
+        if (cell != lastCell)
+            held.insert(last = ids_[lastCell = cell]);
     for (platform::WindowId id : held) {
         if (!id || !indexOf.contains(id))
             continue;
@@ -134,7 +145,7 @@ platform::WindowId TWindowHitGrid::At(QPoint point) const {
         return 0;
     const int i = std::min(point.x() / kHitCell, columns_ - 1);
     const int j = std::min(point.y() / kHitCell, rows_ - 1);
-    return cells_[std::size_t(i) + std::size_t(columns_) * std::size_t(j)];
+    return ids_[cells_[std::size_t(i) + std::size_t(columns_) * std::size_t(j)]];
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QRegion>
 #include <QRgb>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,6 @@ class TWindowHitGrid {
     platform::WindowId At(QPoint point) const;
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
-    const std::vector<platform::WindowId>& Cells() const { return cells_; }
     // The outline of every window the grid holds.
     const QHash<platform::WindowId, Outline>& Outlines() const { return outlines_; }
     // Every window the grid holds as a TMyWinObject (desktop-relative, clipped to the desktop),
@@ -65,7 +65,10 @@ class TWindowHitGrid {
     QRect desktop_;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<platform::WindowId> cells_;
+    // Per cell an index into ids_ (0: no window). Half the memory of the ids themselves,
+    // and memory just handed out costs a page fault per page on its first write.
+    std::vector<std::uint32_t> cells_;
+    std::vector<platform::WindowId> ids_;
     QHash<platform::WindowId, Outline> outlines_;
 };
 

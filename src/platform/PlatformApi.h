@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct Capabilities {
     bool pointerImage = false;   // can read the pointer's image
     bool windowQueries = false;  // window at a point, rectangles, shapes
     bool syntheticInput = false; // can move the pointer, press buttons and turn the wheel
+    bool serverFrames = false;   // HoldScreen and BeginServerFrame can work
 };
 
 // The pointer as it is drawn now: premultiplied ARGB image, hotspot inside it and the
@@ -56,6 +58,19 @@ struct WindowNode {
     // Own bounding shape, relative to rect's top-left; nullopt for a plain rectangle.
     std::optional<QList<QRect>> shape;
     bool client = false; // a top-level window the window manager manages (it carries WM_STATE)
+};
+
+// How an overlay's first frame differs from the picture kept by HoldScreen; all regions in
+// the window's device pixels, which are the picture's.
+struct ServerFrame {
+    // Parts to take from `image` (the picture with figures drawn into it), a few strips.
+    QImage image;
+    QRegion fromImage;
+    // Parts filled with one colour.
+    QRegion filled;
+    QRgb fillColour = 0;
+    // Parts the window's first paint sends (what it paints over the picture).
+    QRegion fromWindow;
 };
 
 class IPlatform {
@@ -103,6 +118,22 @@ class IPlatform {
     // get the memory it needs ready now, so the grab itself does not pay for it. Returns
     // quickly; the rest of the work overlaps the caller's wait.
     virtual void PrepareScreenGrab(const QRect& source) = 0;
+
+    // ---- a first frame the display server draws ----
+
+    // Copies the screen rectangle into a picture kept on the display server (no pixels
+    // travel). The next GrabScreenImage or CopyScreen of exactly this rectangle reads that
+    // copy instead of the screen, so the bitmap and the kept picture are the same picture.
+    // False when there is no such picture (the caller's grab then reads the screen).
+    virtual bool HoldScreen(const QRect& source) = 0;
+    // Shows the kept picture, completed by `frame`, as the first frame of `window` (one of
+    // ours: created, not yet shown, exactly over the kept rectangle): the server draws it
+    // on the screen itself, and of what the window paints only frame.fromWindow reaches the
+    // screen until EndServerFrame. False, with nothing changed, when this cannot be done.
+    virtual bool BeginServerFrame(QWindow* window, const ServerFrame& frame) = 0;
+    // The window's first paint has gone out: it takes over the whole screen again, the
+    // server's picture standing in for every part the window has not sent (the same pixels).
+    virtual void EndServerFrame(QWindow* window) = 0;
 
     // ---- pointer ----
 

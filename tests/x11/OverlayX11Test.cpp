@@ -4,6 +4,8 @@
 #include "x11/X11TestSupport.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +31,45 @@ class TestOverlay : public TFrozenScreenForm {
             CloseWithResult(FrozenScreen.copy(0, 0, 10, 10));
     }
     void OverlayActivated() override { ++activations; }
+};
+
+// Feedback of all three kinds the server may draw in the first frame: a row drawn into
+// the picture, a block filled with a colour and a block painted over the picture.
+class FeedbackOverlay : public TestOverlay {
+  public:
+    static constexpr int kRow = 100;
+    const QRect filled{40, 300, 30, 20};
+    const QRect painted{120, 300, 25, 15};
+    // The screen as the activation found it, before the form sends the rest of its buffer.
+    QImage screenAtActivation;
+
+  protected:
+    void OverlayActivated() override {
+        TestOverlay::OverlayActivated();
+        auto& pf = Platform();
+        screenAtActivation = QImage(pf.DesktopRect().size(), QImage::Format_RGB32);
+        pf.CopyScreen(pf.DesktopRect(), screenAtActivation, QPoint(0, 0));
+    }
+    void OverlayMouseMove(QPointF p) override {
+        if (!drawn_) {
+            drawn_ = true;
+            for (int x = 0; x < FrozenScreen.width(); ++x)
+                FrozenScreen.setPixel(x, kRow, FrozenScreen.pixel(x, kRow) ^ 0x00ffffffu);
+        }
+        TestOverlay::OverlayMouseMove(p);
+    }
+    TFirstFeedback FirstFeedback() const override {
+        return {QRegion(0, kRow, FrozenScreen.width(), 1), filled, qRgb(255, 0, 0), painted};
+    }
+    void paintEvent(QPaintEvent* e) override {
+        TestOverlay::paintEvent(e);
+        QPainter p(this);
+        p.fillRect(filled, Qt::red);
+        p.fillRect(painted, Qt::blue);
+    }
+
+  private:
+    bool drawn_ = false;
 };
 
 void Click(platform::IPlatform& pf, platform::MouseButton b) {
@@ -140,4 +181,56 @@ TEST(OverlayX11, RunGrabsShowsModallyAndReturnsTheResult) {
         EXPECT_EQ(result.isNull(), !c.wantResult) << c.what;
         EXPECT_FALSE(form.HasResult());
     }
+}
+
+TEST(OverlayX11, ServerDrawnFirstFrameShowsTheGrabWithItsFeedbackAndSurvivesExposure) {
+    auto& pf = Platform();
+    if (!pf.Caps().serverFrames)
+        GTEST_SKIP() << "the display has no Shape extension";
+    TScreenGrab grab(pf);
+    FeedbackOverlay form;
+    QImage want;
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (checked || !form.Active)
+            return;
+        checked = true;
+        // The picture with the row drawn into it (and the pointer), the two blocks over it.
+        want = form.FrozenScreen.convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter p(&want);
+            p.fillRect(form.filled, Qt::red);
+            p.fillRect(form.painted, Qt::blue);
+        }
+        QImage shown(want.size(), QImage::Format_RGB32);
+        const auto screenShowsIt = [&] {
+            return WaitUntil([&] {
+                pf.CopyScreen(pf.DesktopRect(), shown, QPoint(0, 0));
+                return shown == want;
+            });
+        };
+        EXPECT_TRUE(form.ServerDrewFirstFrame());
+        EXPECT_TRUE(form.screenAtActivation == want) << "first frame";
+        EXPECT_TRUE(screenShowsIt()) << "once the buffer is sent";
+        // A window of ours comes and goes over it at once, before the form has sent its
+        // whole buffer: the parts it uncovers show the picture again, not an unpainted buffer.
+        QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                                   Qt::WindowStaysOnTopHint);
+        cover.setGeometry(QRect(QPoint(0, 0), pf.DesktopRect().size()).adjusted(150, 150, -150, -150));
+        cover.show();
+        EXPECT_TRUE(WaitUntil([&] {
+            pf.CopyScreen(pf.DesktopRect(), shown, QPoint(0, 0));
+            return shown != want;
+        })) << "the covering window did not show";
+        cover.hide();
+        EXPECT_TRUE(screenShowsIt()) << "after a window over it went";
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    poll.start(5);
+    QTimer giveUp;
+    QObject::connect(&giveUp, &QTimer::timeout, &form, [&] { form.close(); });
+    giveUp.start(15000);
+    EXPECT_FALSE(form.Run(grab, true, true));
+    EXPECT_TRUE(checked);
 }

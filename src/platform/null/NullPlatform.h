@@ -21,6 +21,9 @@ class NullPlatform : public IPlatform {
     bool CopyScreen(const QRect&, QImage&, QPoint) override { return false; }
     bool GrabScreenImage(const QRect&, QImage&) override { return false; }
     void PrepareScreenGrab(const QRect&) override {}
+    bool HoldScreen(const QRect&) override { return false; }
+    bool BeginServerFrame(QWindow*, const ServerFrame&) override { return false; }
+    void EndServerFrame(QWindow*) override {}
 
     std::optional<QPoint> PointerPosition() override { return std::nullopt; }
     std::optional<PointerImage> ReadPointer() override { return std::nullopt; }

@@ -13,6 +13,7 @@
 
 namespace zc::platform {
 
+class HeldScreen;
 class ShmImagePool;
 
 // Owns a reply (or error) that xcb allocated with malloc.
@@ -65,6 +66,7 @@ struct X11Impl {
     bool hasShape = false;
     ShmSegment shm;                     // CopyScreen's kept segment
     std::shared_ptr<ShmImagePool> pool; // GrabScreenImage's buffers; null without Render or SHM pixmaps
+    std::shared_ptr<HeldScreen> held;   // the screen kept on the server for an overlay's first frame
     std::set<xcb_window_t> overlays;
     xcb_window_t confineWindow = 0;
     std::map<std::string, xcb_atom_t> atoms;

@@ -1,4 +1,5 @@
 #include "platform/x11/X11Platform.h"
+#include "platform/x11/X11HeldScreen.h"
 #include "platform/x11/X11Impl.h"
 #include "platform/x11/X11ShmImages.h"
 #include "util/Guarded.h"
@@ -41,6 +42,8 @@ void DisconnectAll() {
         impl->shm.Release();
         if (impl->pool)
             impl->pool->Disconnect();
+        if (impl->held)
+            impl->held->Disconnect();
         impl->conn = xcb_connect_to_fd(-1, nullptr);
     }
     LivePlatforms().clear();
@@ -177,6 +180,8 @@ std::unique_ptr<X11Platform> X11Platform::Create() {
         }
         if (impl->hasShm)
             impl->pool = ShmImagePool::Create(c, impl->root, impl->rootVisual);
+        impl->held =
+            std::make_shared<HeldScreen>(c, impl->root, impl->rootDepth, impl->rootVisual, impl->hasShape);
         static const bool registered = [] {
             qAddPostRoutine(DisconnectAll);
             return true;
@@ -212,6 +217,7 @@ Capabilities X11Platform::Caps() const {
     c.pointerImage = d->hasXFixes;
     c.windowQueries = true;
     c.syntheticInput = d->hasXTest;
+    c.serverFrames = d->hasShape && d->held;
     return c;
 }
 

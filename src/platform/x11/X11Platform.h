@@ -33,6 +33,9 @@ class X11Platform final : public IPlatform {
     bool CopyScreen(const QRect& source, QImage& target, QPoint at) override;
     bool GrabScreenImage(const QRect& source, QImage& image) override;
     void PrepareScreenGrab(const QRect& source) override;
+    bool HoldScreen(const QRect& source) override;
+    bool BeginServerFrame(QWindow* window, const ServerFrame& frame) override;
+    void EndServerFrame(QWindow* window) override;
 
     std::optional<QPoint> PointerPosition() override;
     std::optional<PointerImage> ReadPointer() override;

@@ -1,4 +1,5 @@
 // Screen copies, monitors and the pointer image.
+#include "platform/x11/X11HeldScreen.h"
 #include "platform/x11/X11Impl.h"
 #include "platform/x11/X11Platform.h"
 #include "platform/x11/X11ShmImages.h"
@@ -6,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
@@ -143,6 +145,10 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
         src = dst.translated(source.topLeft() - at);
         if (src.isEmpty())
             return false;
+        // Right after HoldScreen the kept picture is read, not the screen.
+        const std::optional<xcb_pixmap_t> held = d->held ? d->held->Fresh(source) : std::nullopt;
+        const xcb_drawable_t drawable = held ? *held : d->root;
+        const QPoint shift = held ? source.topLeft() : QPoint(0, 0);
         const int w = src.width();
         const std::size_t rowBytes = std::size_t(w) * 4;
 
@@ -157,15 +163,18 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
             // One request for the whole rectangle. Strips with the next one asked for before
             // the current one is copied out were measured too: on these loaded 2-core machines
             // the extra round trips cost more than the overlap gains.
-            auto c = xcb_shm_get_image(d->conn, d->root, std::int16_t(src.x()), std::int16_t(src.y()),
-                                       std::uint16_t(w), std::uint16_t(src.height()), ~0u,
-                                       XCB_IMAGE_FORMAT_Z_PIXMAP, d->shm.Seg(), 0);
+            auto c = xcb_shm_get_image(d->conn, drawable, std::int16_t(src.x() - shift.x()),
+                                       std::int16_t(src.y() - shift.y()), std::uint16_t(w),
+                                       std::uint16_t(src.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                       d->shm.Seg(), 0);
             XcbReply<xcb_shm_get_image_reply_t> r(Reply(xcb_shm_get_image_reply, d->conn, c));
             const bool ok = r != nullptr;
-            if (ok)
+            if (ok) {
                 copyRows(d->shm.Data(), 0, src.height());
-            if (ok)
+                if (held)
+                    d->held->Consumed();
                 return true;
+            }
             // A failing segment (server restarted its SHM, limits) is dropped; GetImage follows.
             d->shm.Release();
         }
@@ -173,13 +182,16 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
         const int stripRows = std::max(1, int((4u << 20) / rowBytes));
         for (int y = 0; y < src.height(); y += stripRows) {
             const int rows = std::min(stripRows, src.height() - y);
-            auto c = xcb_get_image(d->conn, XCB_IMAGE_FORMAT_Z_PIXMAP, d->root, std::int16_t(src.x()),
-                                   std::int16_t(src.y() + y), std::uint16_t(w), std::uint16_t(rows), ~0u);
+            auto c = xcb_get_image(d->conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                   std::int16_t(src.x() - shift.x()), std::int16_t(src.y() - shift.y() + y),
+                                   std::uint16_t(w), std::uint16_t(rows), ~0u);
             XcbReply<xcb_get_image_reply_t> r(Reply(xcb_get_image_reply, d->conn, c));
             if (!r || std::size_t(xcb_get_image_data_length(r.get())) < rowBytes * std::size_t(rows))
                 return false;
             copyRows(xcb_get_image_data(r.get()), y, rows);
         }
+        if (held)
+            d->held->Consumed();
         return true;
     } catch (...) {
         LogCaught();
@@ -195,7 +207,12 @@ bool X11Platform::GrabScreenImage(const QRect& source, QImage& image) {
             Reply(xcb_get_geometry_reply, d->conn, xcb_get_geometry(d->conn, d->root)));
         if (!rg || !QRect(0, 0, rg->width, rg->height).contains(source))
             return false;
-        return d->pool->Grab(source, image);
+        const std::optional<xcb_pixmap_t> held = d->held ? d->held->Fresh(source) : std::nullopt;
+        if (!d->pool->Grab(source, image, held.value_or(0)))
+            return false;
+        if (held)
+            d->held->Consumed();
+        return true;
     } catch (...) {
         LogCaught();
         return false;
@@ -204,8 +221,41 @@ bool X11Platform::GrabScreenImage(const QRect& source, QImage& image) {
 
 void X11Platform::PrepareScreenGrab(const QRect& source) {
     try {
-        if (d->pool && !xcb_connection_has_error(d->conn) && !source.isEmpty())
+        if (xcb_connection_has_error(d->conn) || source.isEmpty())
+            return;
+        if (d->pool)
             d->pool->Prepare(source);
+        if (d->held)
+            d->held->Prepare(source.size());
+    } catch (...) {
+        LogCaught();
+    }
+}
+
+// ---- the first frame drawn by the server ----
+
+bool X11Platform::HoldScreen(const QRect& source) {
+    try {
+        return d->held && d->held->Hold(source, Monitors());
+    } catch (...) {
+        LogCaught();
+        return false;
+    }
+}
+
+bool X11Platform::BeginServerFrame(QWindow* window, const ServerFrame& frame) {
+    try {
+        return window && d->held && d->held->BeginFrame(xcb_window_t(window->winId()), frame);
+    } catch (...) {
+        LogCaught();
+        return false;
+    }
+}
+
+void X11Platform::EndServerFrame(QWindow* window) {
+    try {
+        if (window && window->handle() && d->held)
+            d->held->EndFrame(xcb_window_t(window->winId()));
     } catch (...) {
         LogCaught();
     }

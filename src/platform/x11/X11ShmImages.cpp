@@ -58,6 +58,7 @@ std::shared_ptr<ShmImagePool> ShmImagePool::Create(xcb_connection_t* conn, xcb_w
     pool->conn_ = conn;
     pool->root_ = root;
     pool->argb_ = argb;
+    pool->rootFormat_ = rootFormat;
     // The root's picture with its children in it, like GetImage of the root.
     pool->rootPicture_ = xcb_generate_id(conn);
     const std::uint32_t mode = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
@@ -146,28 +147,43 @@ void ShmImagePool::Destroy(const Buffer& b) {
         shmdt(b.data);
 }
 
-bool ShmImagePool::Compose(const Buffer& b, const QRect& source, int atY) {
-    auto c = xcb_render_composite_checked(conn_, XCB_RENDER_PICT_OP_SRC, rootPicture_, XCB_NONE, b.picture,
-                                          std::int16_t(source.x()), std::int16_t(source.y()), 0, 0, 0,
-                                          std::int16_t(atY), std::uint16_t(source.width()),
+bool ShmImagePool::Compose(const Buffer& b, const QRect& source, int atY, xcb_render_picture_t from) {
+    auto c = xcb_render_composite_checked(conn_, XCB_RENDER_PICT_OP_SRC, from ? from : rootPicture_, XCB_NONE,
+                                          b.picture, std::int16_t(source.x()), std::int16_t(source.y()), 0, 0,
+                                          0, std::int16_t(atY), std::uint16_t(source.width()),
                                           std::uint16_t(source.height()));
     // The check is a round trip: when it returns, the server has written the pixels.
     XcbReply<xcb_generic_error_t> err(xcb_request_check(conn_, c));
     return !err;
 }
 
-bool ShmImagePool::Grab(const QRect& source, QImage& image) {
+bool ShmImagePool::Grab(const QRect& source, QImage& image, xcb_pixmap_t from) {
     QImage made;
     {
         std::lock_guard lock(mutex_);
         if (!conn_ || xcb_connection_has_error(conn_) || source.isEmpty())
             return false;
         FinishWarming(false);
+        // A picture of the pixmap for this one grab; the rectangle is then the pixmap's own.
+        xcb_render_picture_t fromPicture = 0;
+        if (from) {
+            fromPicture = xcb_generate_id(conn_);
+            xcb_render_create_picture(conn_, fromPicture, from, rootFormat_, 0, nullptr);
+        }
+        struct FreePicture {
+            xcb_connection_t* conn;
+            xcb_render_picture_t picture;
+            ~FreePicture() {
+                if (picture)
+                    xcb_render_free_picture(conn, picture);
+            }
+        } freePicture{conn_, fromPicture};
+        const QRect rect = from ? QRect(QPoint(0, 0), source.size()) : source;
         // In place, when the image is one of ours of this size and nobody else holds it.
         const auto own = out_.find(image.constBits());
         if (own != out_.end() && own->second.size == source.size() && image.isDetached() &&
             image.format() == QImage::Format_RGB32)
-            return Compose(own->second, source);
+            return Compose(own->second, rect, 0, fromPicture);
         if (spare_ && spare_->size != source.size()) {
             Destroy(*spare_);
             spare_.reset();
@@ -180,7 +196,7 @@ bool ShmImagePool::Grab(const QRect& source, QImage& image) {
             return false;
         Buffer b = *spare_;
         spare_.reset();
-        if (!Compose(b, source)) {
+        if (!Compose(b, rect, 0, fromPicture)) {
             Destroy(b);
             return false;
         }

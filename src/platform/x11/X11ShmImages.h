@@ -32,10 +32,11 @@ class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
                                                 xcb_visualid_t rootVisual);
     ~ShmImagePool();
 
-    // Makes `image` a copy of the root rectangle `source` (which must lie on the screen).
+    // Makes `image` a copy of the root rectangle `source` (which must lie on the screen),
+    // or, given `from` (a pixmap of the root's depth and source's size), a copy of that.
     // False, with `image` untouched, when this path cannot serve the request: the caller
     // copies the usual way instead.
-    bool Grab(const QRect& source, QImage& image);
+    bool Grab(const QRect& source, QImage& image, xcb_pixmap_t from = 0);
     // Readies a spare buffer for a grab of `source`, even while earlier results are held.
     // Returns once the buffer exists; a helper thread then populates our pages and has the
     // server draw into the buffer once (touching its own mapping) while the caller waits
@@ -62,14 +63,16 @@ class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
     // Waits for the thread readying the spare buffer; `cancel` stops it after its band.
     void FinishWarming(bool cancel);
     void Destroy(const Buffer& b);
-    // The server draws the root rectangle `source` into the buffer from row `atY` on.
-    bool Compose(const Buffer& b, const QRect& source, int atY = 0);
+    // The server draws the rectangle `source` of `from` (the root when 0) into the buffer
+    // from row `atY` on.
+    bool Compose(const Buffer& b, const QRect& source, int atY = 0, xcb_render_picture_t from = 0);
     static void Released(void* handle);
 
     std::mutex mutex_;
     xcb_connection_t* conn_ = nullptr; // null once disconnected
     xcb_window_t root_ = 0;
     xcb_render_pictformat_t argb_ = 0;
+    xcb_render_pictformat_t rootFormat_ = 0;
     xcb_render_picture_t rootPicture_ = 0;
     std::optional<Buffer> spare_;
     std::map<const unsigned char*, Buffer> out_; // buffers inside images handed out

@@ -8,6 +8,7 @@
 
 #include <xcb/shape.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -212,6 +213,12 @@ QList<WindowNode> X11Platform::ViewableWindows() {
             if (xcb_window_t top = d->RootChild(o))
                 skip.insert(top);
         const xcb_atom_t wmState = d->Atom("WM_STATE");
+        // The window manager's clients, where it lists them: the other windows inside a
+        // frame that holds one are its decorations, which count as the frame anyway, so
+        // they (a score of windows per frame) are not read at all.
+        std::set<xcb_window_t> clients;
+        for (std::uint32_t w : d->Property32(d->root, d->Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
+            clients.insert(xcb_window_t(w));
         // Read level by level, every request of a level sent before the first answer is
         // awaited: a few round trips per level instead of several per window.
         std::vector<WindowNode> found;
@@ -220,8 +227,9 @@ QList<WindowNode> X11Platform::ViewableWindows() {
             xcb_window_t w;
             int slot;      // index into kids
             QPoint inside; // the parent's inside origin on the screen
+            bool inClient; // the parent is a client or lies in one: no client below it
         };
-        std::vector<Parent> level{{d->root, 0, QPoint(0, 0)}};
+        std::vector<Parent> level{{d->root, 0, QPoint(0, 0), false}};
         for (int depth = 0; depth < 64 && !level.empty(); ++depth) {
             std::vector<xcb_query_tree_cookie_t> trees;
             trees.reserve(level.size());
@@ -234,6 +242,7 @@ QList<WindowNode> X11Platform::ViewableWindows() {
                 xcb_get_geometry_cookie_t geom;
                 xcb_get_property_cookie_t state;
                 xcb_shape_query_extents_cookie_t ext;
+                bool askState; // a window inside a client carries no WM_STATE of interest
             };
             std::vector<Child> children;
             for (std::size_t i = 0; i < level.size(); ++i) {
@@ -242,15 +251,25 @@ QList<WindowNode> X11Platform::ViewableWindows() {
                     continue;
                 const xcb_window_t* k = xcb_query_tree_children(t.get());
                 const int n = xcb_query_tree_children_length(t.get());
+                // A frame (a child of the root) around a listed client.
+                const bool frame = depth == 1 && std::any_of(k, k + n, [&](xcb_window_t w) {
+                                       return clients.count(w) != 0;
+                                   });
                 for (int j = 0; j < n; ++j) {
                     if (depth == 0 && skip.count(k[j]))
+                        continue;
+                    if (frame && !clients.count(k[j]))
                         continue;
                     Child c{k[j],
                             i,
                             xcb_get_window_attributes(d->conn, k[j]),
                             xcb_get_geometry(d->conn, k[j]),
-                            xcb_get_property(d->conn, 0, k[j], wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-                            {}};
+                            {},
+                            {},
+                            !level[i].inClient};
+                    if (c.askState)
+                        c.state =
+                            xcb_get_property(d->conn, 0, k[j], wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
                     if (d->hasShape)
                         c.ext = xcb_shape_query_extents(d->conn, k[j]);
                     children.push_back(c);
@@ -262,7 +281,9 @@ QList<WindowNode> X11Platform::ViewableWindows() {
                 XcbReply<xcb_get_window_attributes_reply_t> a(
                     Reply(xcb_get_window_attributes_reply, d->conn, c.attr));
                 XcbReply<xcb_get_geometry_reply_t> g(Reply(xcb_get_geometry_reply, d->conn, c.geom));
-                XcbReply<xcb_get_property_reply_t> st(Reply(xcb_get_property_reply, d->conn, c.state));
+                XcbReply<xcb_get_property_reply_t> st;
+                if (c.askState)
+                    st = Reply(xcb_get_property_reply, d->conn, c.state);
                 XcbReply<xcb_shape_query_extents_reply_t> ext;
                 if (d->hasShape)
                     ext = Reply(xcb_shape_query_extents_reply, d->conn, c.ext);
@@ -284,7 +305,8 @@ QList<WindowNode> X11Platform::ViewableWindows() {
                 kids[std::size_t(p.slot)].push_back(index);
                 found.push_back(node);
                 kids.emplace_back();
-                next.push_back({c.w, index + 1, node.rect.topLeft() + QPoint(node.border, node.border)});
+                next.push_back({c.w, index + 1, node.rect.topLeft() + QPoint(node.border, node.border),
+                                p.inClient || node.client});
             }
             for (const auto& [index, cookie] : shapes) {
                 XcbReply<xcb_shape_get_rectangles_reply_t> r(
