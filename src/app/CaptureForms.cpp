@@ -4,6 +4,7 @@
 #include "capture/UCaptureFreeHand.h"
 #include "capture/UCaptureRectangle.h"
 #include "capture/UCaptureWindows.h"
+#include "util/Guarded.h"
 
 namespace zc {
 
@@ -14,6 +15,10 @@ void RegisterCaptureForms() {
     RegisterOverlay(CaptureCommand::Rectangle, [] { return std::make_unique<TRectangleCapture>(); });
     RegisterOverlay(CaptureCommand::Freehand, [] { return std::make_unique<TCaptureFreeHand>(); });
     RegisterOverlay(CaptureCommand::WindowObject, [] { return std::make_unique<TCaptureWindows>(); });
+}
+
+void WarmUpCaptureForms() {
+    Guarded([] { TRectangleCapture::WarmUpText(); });
 }
 
 } // namespace zc

@@ -6,4 +6,8 @@ namespace zc {
 
 void RegisterCaptureForms();
 
+// Loads what the forms' first showing would otherwise wait for (the fonts of their texts).
+// The program entry calls it once the panel is up and the program is idle.
+void WarmUpCaptureForms();
+
 } // namespace zc
