@@ -316,6 +316,8 @@ void TFrozenScreenForm::hideEvent(QHideEvent* e) {
     Guarded([&] {
         if (bandTimer_)
             bandTimer_->stop();
+        if (pointerCheck_)
+            pointerCheck_->stop();
         EndServerFrame();
     });
     Guarded([&] {
@@ -341,11 +343,19 @@ void TFrozenScreenForm::Activate() {
         OverlayActivated();
         if (FlushBeforeFirstMove())
             FlushMouseMessages();
-        OverlayMouseMove(overlay::PointerWidgetPos(this));
+        const QPointF at = overlay::PointerWidgetPos(this);
+        NoteMove(at);
+        OverlayMouseMove(at);
         if (!FlushBeforeFirstMove())
             FlushMouseMessages();
         if (bandsPending_)
             StartBands();
+        if (!pointerCheck_ && platform::Platform().PointerPosition()) {
+            pointerCheck_ = new QTimer(this);
+            pointerCheck_->setInterval(50);
+            connect(pointerCheck_, &QTimer::timeout, this, [this] { Guarded([&] { CheckPointer(); }); });
+            pointerCheck_->start();
+        }
     });
 }
 
@@ -353,9 +363,30 @@ void TFrozenScreenForm::mouseMoveEvent(QMouseEvent* e) {
     Guarded([&] {
         if (Active) {
             trace_.Move();
-            OverlayMouseMove(overlay::ExactWidgetPos(this, e->position()));
+            const QPointF at = overlay::ExactWidgetPos(this, e->position());
+            NoteMove(at);
+            OverlayMouseMove(at);
         }
     });
+}
+
+void TFrozenScreenForm::NoteMove(QPointF at) {
+    lastMove_ = at;
+    sinceMove_.start();
+}
+
+void TFrozenScreenForm::CheckPointer() {
+    // Only once the moves have stopped coming for a while: while they flow, they are the
+    // truth, and a position asked for now could overtake older ones still queued.
+    if (!Active || !isVisible() || (sinceMove_.isValid() && sinceMove_.elapsed() < 100))
+        return;
+    if (!platform::Platform().PointerPosition())
+        return;
+    const QPointF at = overlay::PointerWidgetPos(this);
+    if (lastMove_ && *lastMove_ == at)
+        return;
+    NoteMove(at);
+    OverlayMouseMove(at);
 }
 
 void TFrozenScreenForm::mousePressEvent(QMouseEvent* e) {

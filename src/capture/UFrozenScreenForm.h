@@ -24,9 +24,11 @@
 #include "capture/UScreenGrab.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 
+#include <optional>
 #include <thread>
 
 class QTimer;
@@ -109,6 +111,11 @@ class TFrozenScreenForm : public QDialog {
     // Sends the next band of the window's buffer to the server (see the .cpp).
     void SendBufferBand();
     void StartBands();
+    // A pointer move reached the overlay's handling (from the toolkit or the check below).
+    void NoteMove(QPointF at);
+    // While the pointer rests, asks where it is: the toolkit drops a move to the very spot
+    // where it last saw the pointer, which may be from before this form came up.
+    void CheckPointer();
     // Readies the window's buffer for the first frame on a helper thread (see the .cpp);
     // joined before the form is shown and on destruction.
     void WarmSurface();
@@ -132,6 +139,9 @@ class TFrozenScreenForm : public QDialog {
     QTimer* bandTimer_ = nullptr;
     int nextBand_ = 0;
     bool bandsPending_ = false;
+    QTimer* pointerCheck_ = nullptr;
+    std::optional<QPointF> lastMove_;
+    QElapsedTimer sinceMove_;
 };
 
 } // namespace zc

@@ -254,3 +254,30 @@ TEST(CaptureWindowsX11, ActiveWindowIsCapturedWithItsFrameElseTheWholeMonitor) {
     EXPECT_EQ(fx.clipboard.size(), pf.Monitors().value(0).size());
     EXPECT_FALSE(panel->CaptureShaped);
 }
+
+TEST(CaptureWindowsX11, AMoveBackToWhereTheLastFormSawThePointerIsStillFollowed) {
+    // The toolkit drops a pointer move to the spot where it last saw the pointer, even when
+    // it saw it there before this form came up; the form must follow all the same.
+    FixtureApp app({"dialog:200,200", "dialog:900,300"});
+    ASSERT_TRUE(app.Ready());
+    auto& pf = Platform();
+    platform::WindowId frame = 0;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (frame = pf.FrameWindow(app[0].window)) != 0 && frame != app[0].window; }));
+    std::optional<QRect> frameRect, client, button;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (frameRect = pf.WindowRect(frame)) && (client = pf.WindowRect(app[0].window)) &&
+               (button = pf.WindowRect(app[1].child)) && button->width() == 120;
+    }));
+    const QPoint there = client->bottomRight() - QPoint(10, 10); // the first dialog, beside its button
+    {
+        TCaptureWindows first;
+        EXPECT_TRUE(RunAt(first, there, platform::MouseButton::Right).isNull());
+    }
+    // Elsewhere while none of our windows is under the pointer: the toolkit does not see it.
+    pf.MovePointer(button->center());
+    pf.Sync();
+    TCaptureWindows second;
+    const QImage got = RunAt(second, there, platform::MouseButton::Left);
+    EXPECT_EQ(got.size(), frameRect->size()) << "the first dialog's frame, not the other dialog's button";
+}
