@@ -1,5 +1,6 @@
 #include "effects/UCommentSettings.h"
 
+#include "effects/EffectsDialogParts.h"
 #include "effects/EffectsDialogValues.h"
 #include "effects/UCaptionBar.h"
 #include "effects/ULayerPreview.h"
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -24,10 +24,15 @@
 namespace zc {
 namespace {
 
+using effects_dialog::Button;
+using effects_dialog::CheckBox;
+using effects_dialog::FieldLabel;
+
 constexpr int kWidth = 549, kHeight = 502;
 // In apply mode the prompt switch is hidden and everything below it moves up.
 constexpr int kApplyShift = 28;
 constexpr int kGroup1Top = 32, kGroup2Top = 188, kButtonsTop = 466;
+constexpr effects_dialog::Frame kFrame{kWidth, kHeight, kApplyShift, kGroup1Top, kGroup2Top, kButtonsTop};
 const QString kSampleCaption = QStringLiteral("这里是题注示例");
 const char* const kPanelColour = "panelColour";
 
@@ -67,21 +72,6 @@ int StylesOf(const QFont& f) {
            (f.strikeOut() ? fsStrikeOut : 0);
 }
 
-QCheckBox* CheckBox(const char* name, const QString& text, QWidget* parent, QRect at) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(at);
-    return box;
-}
-
-QPushButton* Button(const char* name, const QString& text, QWidget* parent, QRect at) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(at);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QPushButton* ColourPanel(const char* name, const QString& hint, const QColor& colour, QWidget* parent,
                          QRect at) {
     QPushButton* panel = Button(name, QString(), parent, at);
@@ -100,13 +90,6 @@ QToolButton* AlignButton(const char* name, const char* icon, const QString& text
     button->setAutoRaise(true);
     button->setGeometry(at);
     return button;
-}
-
-QLabel* FieldLabel(const QString& text, QWidget* parent, QRect at) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(at);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
@@ -197,19 +180,8 @@ void TCommentSettings::showEvent(QShowEvent* event) {
 
 void TCommentSettings::FormShow() {
     PreviewReady = false;
-    const int shift = ApplyMode ? kApplyShift : 0;
-    UseCaption->setVisible(!ApplyMode);
-    GroupBox1->move(8, kGroup1Top - shift);
-    GroupBox2->move(8, kGroup2Top - shift);
-    for (QPushButton* b : {BntReset, BntOK, BntCancel})
-        b->move(b->x(), kButtonsTop - shift);
-    setFixedSize(kWidth, kHeight - shift);
-    QRect monitor = Monitor;
-    if (monitor.isEmpty())
-        if (const QScreen* s = screen())
-            monitor = s->availableGeometry();
-    if (!monitor.isEmpty())
-        move(CentredOnMonitor(monitor, frameGeometry().size()));
+    effects_dialog::LayOut(*this, kFrame, ApplyMode, UseCaption, GroupBox1, GroupBox2,
+                           {BntReset, BntOK, BntCancel}, Monitor);
 
     const TProgramSettings& s = settings_;
     UseCaption->setChecked(s.UseCaption);
@@ -307,12 +279,7 @@ void TCommentSettings::BntResetClick() {
     RefreshPreview();
 }
 
-void TCommentSettings::BntOKClick() {
-    TProgramSettings& s = settings_;
-    s.UseCaption = UseCaption->isChecked();
-    s.CaptionComputerName = CaptionComputerName->isChecked();
-    s.CaptionUsername = CaptionUsername->isChecked();
-    s.CaptionDateTime = CaptionDateTime->isChecked();
+void TCommentSettings::StoreLook(TProgramSettings& s) const {
     s.CaptionBorderColor = ToTColor(PanelColor(CaptionBorderColor));
     s.CaptionBKColor = ToTColor(PanelColor(CaptionBKColor));
     s.CaptionBorderSize = ClampedNumber(CaptionBorderSize->cleanText(), 3, 0, 10);
@@ -323,6 +290,15 @@ void TCommentSettings::BntOKClick() {
     s.CaptionFontStyle = StylesOf(f);
     s.CaptionFontColor = ToTColor(PanelColor(CaptionFontColor));
     s.CaptionAlign = Alignment();
+}
+
+void TCommentSettings::BntOKClick() {
+    TProgramSettings& s = settings_;
+    s.UseCaption = UseCaption->isChecked();
+    s.CaptionComputerName = CaptionComputerName->isChecked();
+    s.CaptionUsername = CaptionUsername->isChecked();
+    s.CaptionDateTime = CaptionDateTime->isChecked();
+    StoreLook(s);
     accept();
 }
 
@@ -330,16 +306,7 @@ void TCommentSettings::RefreshPreview() {
     try {
         // The bar's look as OK would store it.
         TProgramSettings look = settings_;
-        look.CaptionBorderColor = ToTColor(PanelColor(CaptionBorderColor));
-        look.CaptionBKColor = ToTColor(PanelColor(CaptionBKColor));
-        look.CaptionBorderSize = ClampedNumber(CaptionBorderSize->cleanText(), 3, 0, 10);
-        look.CaptionBottom = CaptionBottom->isChecked();
-        const QFont f = SampleText->font();
-        look.CaptionFontName = f.family();
-        look.CaptionFontSize = PointSizeOf(f);
-        look.CaptionFontStyle = StylesOf(f);
-        look.CaptionFontColor = ToTColor(PanelColor(CaptionFontColor));
-        look.CaptionAlign = Alignment();
+        StoreLook(look);
 
         const QString info = CaptionInfoLine(CaptionComputerName->isChecked(), CaptionUsername->isChecked(),
                                              CaptionDateTime->isChecked(), ComputerName, UserName, OpenedAt);

@@ -62,6 +62,8 @@ class TCommentSettings : public QDialog {
     static QColor PanelColor(const QPushButton* panel);
     // The alignment the three buttons give: 0 left, 1 centred, 2 right.
     int Alignment() const;
+    // The bar's look as the controls show it (colours, border, place, font, alignment).
+    void StoreLook(TProgramSettings& s) const;
     void RefreshPreview();
 
   protected:

@@ -1,6 +1,7 @@
 #include "effects/UEdgeSettings.h"
 
 #include "codecs/ImageCodecs.h"
+#include "effects/EffectsDialogParts.h"
 #include "effects/EffectsDialogValues.h"
 #include "effects/UEdgeEffects.h"
 #include "effects/ULayerPreview.h"
@@ -15,25 +16,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 
 namespace zc {
 namespace {
 
+using effects_dialog::Button;
+using effects_dialog::CheckBox;
+using effects_dialog::FieldLabel;
+
 constexpr int kWidth = 594, kHeight = 542;
 // In apply mode the automatic switch is hidden and everything below it moves up.
 constexpr int kApplyShift = 29;
 constexpr int kGroup1Top = 33, kGroup2Top = 191, kButtonsTop = 506;
+constexpr effects_dialog::Frame kFrame{kWidth, kHeight, kApplyShift, kGroup1Top, kGroup2Top, kButtonsTop};
 const QString kPreviewCaption = QStringLiteral("预览");
 const QString kPreviewDragCaption = QStringLiteral("预览 (提示: 水印图像可以用鼠标拖动)");
-
-QLabel* FieldLabel(const QString& text, QWidget* parent, QRect at) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(at);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 QSpinBox* NumberEdit(const char* name, int lo, int hi, int value, QWidget* parent, QRect at) {
     auto* edit = new QSpinBox(parent);
@@ -42,21 +40,6 @@ QSpinBox* NumberEdit(const char* name, int lo, int hi, int value, QWidget* paren
     edit->setValue(value);
     edit->setGeometry(at);
     return edit;
-}
-
-QCheckBox* CheckBox(const char* name, const QString& text, QWidget* parent, QRect at) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(at);
-    return box;
-}
-
-QPushButton* Button(const char* name, const QString& text, QWidget* parent, QRect at) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(at);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -153,20 +136,9 @@ void TEdgeSettings::showEvent(QShowEvent* event) {
 
 void TEdgeSettings::FormShow() {
     PreviewReady = false;
-    const int shift = ApplyMode ? kApplyShift : 0;
     BntOK->setText(ApplyMode ? QStringLiteral("应用") : QStringLiteral("确定"));
-    UseEffects->setVisible(!ApplyMode);
-    GroupBox1->move(8, kGroup1Top - shift);
-    GroupBox2->move(8, kGroup2Top - shift);
-    for (QPushButton* b : {BntReset, BntOK, BntCancel})
-        b->move(b->x(), kButtonsTop - shift);
-    setFixedSize(kWidth, kHeight - shift);
-    QRect monitor = Monitor;
-    if (monitor.isEmpty())
-        if (const QScreen* s = screen())
-            monitor = s->availableGeometry();
-    if (!monitor.isEmpty())
-        move(CentredOnMonitor(monitor, frameGeometry().size()));
+    effects_dialog::LayOut(*this, kFrame, ApplyMode, UseEffects, GroupBox1, GroupBox2,
+                           {BntReset, BntOK, BntCancel}, Monitor);
 
     RepairEdgeSettings(settings_);
     const TProgramSettings& s = settings_;
