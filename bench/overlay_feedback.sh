@@ -13,6 +13,7 @@
 #    capture repaints only when the framed window changes, so its updates are those).
 # LOG=FILE keeps the program's whole trace.
 # PANEL=hidden starts the program in the tray (-SILENT), where the panel's pause is 150 ms.
+# UNPAINTED_ROOT=1: see below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -36,6 +37,11 @@ cleanup() {
 }
 trap cleanup EXIT
 zc_start_xsession 3840x2160
+# A desktop paints its whole screen (the wallpaper) before anyone captures it. A fresh Xvfb
+# has not written most of its screen memory since it started, and the first program to
+# paint the whole screen pays about 100 ms of page faults there, once, whatever it is.
+# UNPAINTED_ROOT=1 leaves the screen as Xvfb started it.
+[ "${UNPAINTED_ROOT:-0}" = 1 ] || xsetroot -solid "#3b4252"
 
 # Waits (up to 10 s) until FILE holds at least N lines matching PATTERN.
 wait_lines() {

@@ -4,6 +4,7 @@
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
 #include "app/Themes.h"
+#include "capture/UFrozenScreenForm.h"
 #include "capture/UScreenGrab.h"
 #include "editor/UMainWin.h"
 #include "platform/HotkeyApi.h"

@@ -281,6 +281,9 @@ class TMainPanel : public QWidget {
     void BuildOutputMenus();
     void RunOverlayCapture(CaptureCommand mode);
     std::unique_ptr<TFrozenScreenForm> CreateOverlay(CaptureCommand command);
+    // The overlay made while the panel hides (see HidePanelForCapture), for this command.
+    std::unique_ptr<TFrozenScreenForm> aheadForm_;
+    CaptureCommand aheadFor_ = CaptureCommand::None;
     void CaptureScrolling();
     void RunTool(CaptureCommand command);
     // The editor window with `capture`, modal; returns when it closes.

@@ -115,6 +115,7 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
                 break;
             }
         });
+        aheadForm_.reset();
         DirectCapture = command == CaptureCommand::ActiveWindow || command == CaptureCommand::FullScreen;
         captured = clock.elapsed();
     });
@@ -133,6 +134,14 @@ void TMainPanel::HidePanelForCapture(CaptureCommand command) {
     const auto prepare = [&] {
         if (command != CaptureCommand::None && command != CaptureCommand::Scrolling)
             Grabber().PrepareGrab(monitor);
+        // The overlay's window and its buffers are made while the program waits for the
+        // panel to leave the screen, not once the capture has started: a full-screen buffer
+        // takes the display server up to a tenth of a second to make.
+        if (IsOverlayCapture(command)) {
+            TFrozenScreenForm::AheadOfCapture ahead;
+            aheadForm_ = CreateOverlay(command);
+            aheadFor_ = command;
+        }
     };
     Guarded([&] {
         if (isVisible() || QGuiApplication::applicationState() == Qt::ApplicationActive) {
@@ -243,7 +252,9 @@ std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(CaptureCommand comm
 
 void TMainPanel::RunOverlayCapture(CaptureCommand mode) {
     // A mode whose form is not registered ends here like a cancelled capture.
-    std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(mode);
+    std::unique_ptr<TFrozenScreenForm> form =
+        aheadForm_ && aheadFor_ == mode ? std::move(aheadForm_) : CreateOverlay(mode);
+    aheadForm_.reset();
     if (!form)
         return;
     if (auto* user = dynamic_cast<ICaptureServicesUser*>(form.get()))

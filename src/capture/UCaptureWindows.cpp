@@ -22,9 +22,15 @@ TCaptureWindows::TCaptureWindows(platform::IPlatform& platform, QWidget* parent)
     : TFrozenScreenForm(parent), platform_(platform) {
     setWindowTitle(QStringLiteral("捕捉窗口"));
     setCursor(Qt::PointingHandCursor);
+    // Before the form is shown, so that it hides nothing it would then find; a form made
+    // while the panel hides reads them once the panel is gone.
+    if (!MadeAhead())
+        ReadDesktop();
+}
+
+void TCaptureWindows::ReadDesktop() {
     Guarded([&] {
         DesktopOrigin = platform_.DesktopRect().topLeft();
-        // Before the form is shown, so that it hides nothing it would then find.
         EnumerateWindows();
     });
 }

@@ -44,6 +44,7 @@ class TCaptureWindows : public TFrozenScreenForm, public ICaptureServicesUser {
     static QRegion EraseArea(const TMyWinObject& object);
 
   protected:
+    void ReadDesktop() override;
     void OverlayMouseMove(QPointF widgetPos) override;
     void OverlayLeftRelease(QMouseEvent* e) override;
     bool FlushBeforeFirstMove() const override { return true; }

@@ -188,8 +188,27 @@ void TCaptureZoomPanels::Follow(QPoint pointer) {
 }
 
 void TCaptureZoomPanels::SetReadout(const QString& text) {
-    for (Panel& p : panels_)
+    for (Panel& p : panels_) {
         p.readout->setText(text);
+        // Four-digit positions and sizes, or a font wider than the design's, would run past
+        // the label's end: the text is narrowed to fit rather than cut off.
+        QFont font = p.readout->font();
+        const int had = font.stretch();
+        font.setStretch(QFont::Unstretched);
+        const int room = p.readout->contentsRect().width() - 2;
+        const int natural = QFontMetrics(font).horizontalAdvance(text);
+        int stretch = natural <= room ? int(QFont::Unstretched) : std::max(50, room * 100 / natural);
+        // Glyphs keep whole-pixel advances, so the narrowing is not quite proportional.
+        for (; stretch > 50 && stretch < int(QFont::Unstretched); --stretch) {
+            font.setStretch(stretch);
+            if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                break;
+        }
+        if (stretch != had) {
+            font.setStretch(stretch);
+            p.readout->setFont(font);
+        }
+    }
 }
 
 void TCaptureZoomPanels::SetZoomCenter(QPoint center) {

@@ -25,6 +25,11 @@
 
 namespace zc {
 
+namespace {
+// How many AheadOfCapture scopes are open (forms are made on the GUI thread only).
+int formsMadeAhead = 0;
+} // namespace
+
 TFrozenScreenForm::TFrozenScreenForm(QWidget* parent)
     : QDialog(parent,
               Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint) {
@@ -35,13 +40,22 @@ TFrozenScreenForm::TFrozenScreenForm(QWidget* parent)
     setModal(true);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->virtualGeometry());
+    madeAhead_ = formsMadeAhead > 0;
     // The overlay's command starts with its creation (the window capture reads the window
-    // tree in its constructor).
+    // tree in its constructor), or with Run for a form made ahead.
     if (TOverlayTrace::Enabled()) {
         trace_.Start();
         qApp->installEventFilter(this);
     }
     WarmSurface();
+}
+
+TFrozenScreenForm::AheadOfCapture::AheadOfCapture() {
+    ++formsMadeAhead;
+}
+
+TFrozenScreenForm::AheadOfCapture::~AheadOfCapture() {
+    --formsMadeAhead;
 }
 
 TFrozenScreenForm::~TFrozenScreenForm() {
@@ -90,6 +104,11 @@ void TFrozenScreenForm::JoinSurfaceWarmer() {
 
 bool TFrozenScreenForm::Run(TScreenGrab& grab, bool withCursor, bool flushMouse) {
     try {
+        if (madeAhead_) {
+            if (trace_.Running())
+                trace_.Start();
+            Guarded([&] { ReadDesktop(); });
+        }
         trace_.SetName(metaObject()->className());
         trace_.Made();
         grab.GrabDesktop(FrozenScreen, withCursor, true);

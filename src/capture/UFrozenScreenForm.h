@@ -15,6 +15,9 @@
 //
 // Caller side: create the form, Run() it (it grabs the desktop into FrozenScreen, drops
 // pending pointer events when asked, and shows the form modally), then take the result.
+// A form may be made ahead of its capture, while the panel hides (AheadOfCapture): its
+// window and the window's buffers are then ready when Run starts, and what has to be read
+// once the panel is gone is read by Run (ReadDesktop).
 //
 // The first frame is drawn by the display server where the platform can: the grab leaves
 // its picture there, the window shows it at once, and of the form's first paint only the
@@ -41,6 +44,16 @@ class TFrozenScreenForm : public QDialog {
     explicit TFrozenScreenForm(QWidget* parent = nullptr);
     ~TFrozenScreenForm() override;
 
+    // Forms made while one of these lives are made ahead of their capture.
+    class AheadOfCapture {
+      public:
+        AheadOfCapture();
+        ~AheadOfCapture();
+        AheadOfCapture(const AheadOfCapture&) = delete;
+        AheadOfCapture& operator=(const AheadOfCapture&) = delete;
+    };
+    bool MadeAhead() const { return madeAhead_; }
+
     QImage FrozenScreen;
     bool Active = false;
     // Whether the grab drew the pointer (the panel's DisplayMouseCursor; set by Run).
@@ -60,6 +73,9 @@ class TFrozenScreenForm : public QDialog {
     QImage TakeResult();
 
   protected:
+    // Called by Run before the grab, for a form made ahead of its capture: reads what a
+    // form made at the capture reads in its constructor (the window list).
+    virtual void ReadDesktop() {}
     // Hooks for the overlays; pointer positions are the form's widget coordinates, exact
     // to the screen pixel at any device-pixel ratio (overlay::ToImage gives the picture's
     // pixel).
@@ -120,6 +136,7 @@ class TFrozenScreenForm : public QDialog {
     // joined before the form is shown and on destruction.
     void WarmSurface();
     void JoinSurfaceWarmer();
+    bool madeAhead_ = false;
     bool hasResult_ = false;
     bool activationQueued_ = false;
     QImage result_;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -246,9 +247,14 @@ namespace {
 // An overlay that picks at once: a fixed picture, or nothing.
 class InstantOverlay : public TFrozenScreenForm {
   public:
-    explicit InstantOverlay(bool pick) : pick_(pick) {}
+    explicit InstantOverlay(bool pick, std::function<void()> readDesktop = {})
+        : pick_(pick), readDesktop_(std::move(readDesktop)) {}
 
   protected:
+    void ReadDesktop() override {
+        if (readDesktop_)
+            readDesktop_();
+    }
     void showEvent(QShowEvent* e) override {
         TFrozenScreenForm::showEvent(e);
         QTimer::singleShot(0, this, [this] {
@@ -264,6 +270,7 @@ class InstantOverlay : public TFrozenScreenForm {
 
   private:
     bool pick_;
+    std::function<void()> readDesktop_;
 };
 } // namespace
 
@@ -288,6 +295,38 @@ TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
             EXPECT_EQ(f.clicks, 0);
         }
     }
+}
+
+// The overlay is made as the panel hides, before its waits (its window's buffers take the
+// display server a while to make); what it reads of the desktop it reads once every wait,
+// the countdown included, is over.
+TEST(CaptureFlow, TheOverlayIsMadeWhileThePanelHidesAndReadsTheDesktopAfterTheWaits) {
+    for (int delay : {0, 1}) {
+        SCOPED_TRACE(delay);
+        PanelFixture f;
+        std::vector<std::string> made, read;
+        bool madeAhead = false;
+        f.overlays = [&](CaptureCommand) -> std::unique_ptr<TFrozenScreenForm> {
+            made = Steps(f.log);
+            auto form = std::make_unique<InstantOverlay>(true, [&] { read = Steps(f.log); });
+            madeAhead = form->MadeAhead();
+            return form;
+        };
+        auto p = f.Make([&](TProgramSettings& s) {
+            s.CaptureDestination = 1;
+            s.AudioNotification = false;
+            s.DelayBeforeCapture = delay;
+        });
+        p->ShowAtStart();
+        f.log.clear();
+        p->RunCaptureCommand(CaptureCommand::WindowObject);
+        EXPECT_TRUE(made.empty()) << "made before the panel's waits";
+        EXPECT_TRUE(madeAhead);
+        EXPECT_EQ(read, Steps(f.log)) << "the desktop read after every wait";
+        EXPECT_EQ(f.clipboard.size(), QSize(40, 30));
+    }
+    // Any other form reads the desktop as it is made.
+    EXPECT_FALSE(InstantOverlay(false).MadeAhead());
 }
 
 TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
