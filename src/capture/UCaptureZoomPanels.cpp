@@ -248,14 +248,18 @@ QRegion ToWidget(const QImage& frozen, const QRegion& imageArea) {
     return out;
 }
 
-QPointF PointerWidgetPos(const QWidget* overlay) {
+std::optional<QPointF> PlatformPointerWidgetPos(const QWidget* overlay) {
     auto& platform = platform::Platform();
     const QRect desktop = platform.DesktopRect();
     // The overlay covers the desktop, so its widget coordinates are desktop pixels over the
     // ratio.
     if (const std::optional<QPoint> at = platform.PointerPosition(); at && !desktop.isEmpty())
         return QPointF(*at - desktop.topLeft()) / overlay->devicePixelRatioF();
-    return overlay->mapFromGlobal(QCursor::pos());
+    return std::nullopt;
+}
+
+QPointF PointerWidgetPos(const QWidget* overlay) {
+    return PlatformPointerWidgetPos(overlay).value_or(overlay->mapFromGlobal(QCursor::pos()));
 }
 
 QPointF ExactWidgetPos(const QWidget* overlay, QPointF eventPos) {

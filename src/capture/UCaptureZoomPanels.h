@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QKeyEvent;
 class QLabel;
@@ -71,6 +72,8 @@ QRegion ToWidget(const QImage& frozen, const QRegion& imageArea);
 // The pointer's position in `overlay`'s widget coordinates, exact to the screen pixel at
 // any device-pixel ratio (Qt's own pointer position is rounded to whole widget units).
 QPointF PointerWidgetPos(const QWidget* overlay);
+// The same from the platform alone, in one request: nothing where it cannot tell.
+std::optional<QPointF> PlatformPointerWidgetPos(const QWidget* overlay);
 // A pointer event's position in `overlay`'s widget coordinates, to the screen pixel: with a
 // device-pixel ratio other than 1 Qt rounds event positions to whole widget units, so the
 // pointer's exact position is taken where it agrees with the event's.

@@ -399,9 +399,10 @@ void TFrozenScreenForm::CheckPointer() {
     // truth, and a position asked for now could overtake older ones still queued.
     if (!Active || !isVisible() || (sinceMove_.isValid() && sinceMove_.elapsed() < 100))
         return;
-    if (!platform::Platform().PointerPosition())
+    const std::optional<QPointF> pointer = overlay::PlatformPointerWidgetPos(this);
+    if (!pointer)
         return;
-    const QPointF at = overlay::PointerWidgetPos(this);
+    const QPointF at = *pointer;
     if (lastMove_ && *lastMove_ == at)
         return;
     NoteMove(at);
