@@ -4,9 +4,10 @@
 # Starts the rectangle capture (Ctrl+Print) and the window capture (Alt+Print) RUNS times
 # each (5 by default) through their hot keys, moves the pointer over the overlay and
 # cancels it with Esc. The program reports its own figures (ZC_TRACE_CAPTURE=1):
-#  - overlay: from the overlay's creation (the capture routine's start, after the panel has
-#    hidden itself with its fixed pauses) to the first feedback (cross-hair or red frame)
-#    painted and held by the X server, the window enumeration included;
+#  - overlay: from the start of the overlay's capture (after the panel has hidden itself
+#    with its fixed pauses, during which the overlay's window is made) to the first feedback
+#    (cross-hair or red frame) painted and held by the X server, the window enumeration
+#    included;
 #  - key: from the hot key sent to that same moment (the panel's fixed pauses included);
 #  - per pointer move: the area repainted, the time until it was painted, and the moves and
 #    updates per second while the pointer moves at about 200 steps per second (the window
