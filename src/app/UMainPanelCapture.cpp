@@ -116,6 +116,7 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
             }
         });
         aheadForm_.reset();
+        aheadFor_ = CaptureCommand::None;
         DirectCapture = command == CaptureCommand::ActiveWindow || command == CaptureCommand::FullScreen;
         captured = clock.elapsed();
     });
@@ -252,9 +253,10 @@ std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(CaptureCommand comm
 
 void TMainPanel::RunOverlayCapture(CaptureCommand mode) {
     // A mode whose form is not registered ends here like a cancelled capture.
-    std::unique_ptr<TFrozenScreenForm> form =
-        aheadForm_ && aheadFor_ == mode ? std::move(aheadForm_) : CreateOverlay(mode);
+    // Made while the panel hid (a mode without a form is not asked for again).
+    std::unique_ptr<TFrozenScreenForm> form = aheadFor_ == mode ? std::move(aheadForm_) : CreateOverlay(mode);
     aheadForm_.reset();
+    aheadFor_ = CaptureCommand::None;
     if (!form)
         return;
     if (auto* user = dynamic_cast<ICaptureServicesUser*>(form.get()))

@@ -327,6 +327,18 @@ TEST(CaptureFlow, TheOverlayIsMadeWhileThePanelHidesAndReadsTheDesktopAfterTheWa
     }
     // Any other form reads the desktop as it is made.
     EXPECT_FALSE(InstantOverlay(false).MadeAhead());
+    // A mode without a form is asked for once, and ends like a cancelled capture.
+    PanelFixture f;
+    int asked = 0;
+    f.overlays = [&](CaptureCommand) -> std::unique_ptr<TFrozenScreenForm> {
+        ++asked;
+        return nullptr;
+    };
+    auto p = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
+    p->RunCaptureCommand(CaptureCommand::Freehand);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.clipboardSets, 0);
+    EXPECT_FALSE(p->Busy);
 }
 
 TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
