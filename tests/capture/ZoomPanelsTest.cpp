@@ -12,19 +12,20 @@
 using namespace zc;
 
 namespace {
-QApplication& App() {
+// Made once and kept until the process ends: the toolkit's threads outlive the tests.
+void EnsureApp() {
     static int argc = 1;
     static char name[] = "test_zoom_panels";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    if (!qApp)
+        new QApplication(argc, argv);
 }
 } // namespace
 
 // Whatever the numbers, the read-out stays whole inside its label; short ones keep the
 // font as it is.
 TEST(ZoomPanels, TheReadoutFitsItsLabel) {
-    App();
+    EnsureApp();
     QWidget overlay;
     overlay.resize(3840, 2160);
     const QImage frozen(3840, 2160, QImage::Format_RGB32);
