@@ -60,6 +60,22 @@ QFont TahomaFont(int pixelSize, bool bold) {
 
 const QColor kInfoColour(77, 136, 196);
 
+// The widest stretch (at most unstretched, at least half) at which `text` fits in `room`.
+int FittingStretch(QFont font, const QString& text, int room) {
+    font.setStretch(QFont::Unstretched);
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (natural <= room)
+        return QFont::Unstretched;
+    // Glyphs keep whole-pixel advances, so the narrowing is not quite proportional.
+    int stretch = std::max(50, room * 100 / natural);
+    for (; stretch > 50; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room)
+            break;
+    }
+    return stretch;
+}
+
 void Fill(QWidget* w, const QColor& colour) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, colour);
@@ -188,27 +204,23 @@ void TCaptureZoomPanels::Follow(QPoint pointer) {
 }
 
 void TCaptureZoomPanels::SetReadout(const QString& text) {
-    for (Panel& p : panels_) {
+    for (Panel& p : panels_)
         p.readout->setText(text);
-        // Four-digit positions and sizes, or a font wider than the design's, would run past
-        // the label's end: the text is narrowed to fit rather than cut off.
-        QFont font = p.readout->font();
-        const int had = font.stretch();
-        font.setStretch(QFont::Unstretched);
-        const int room = p.readout->contentsRect().width() - 2;
-        const int natural = QFontMetrics(font).horizontalAdvance(text);
-        int stretch = natural <= room ? int(QFont::Unstretched) : std::max(50, room * 100 / natural);
-        // Glyphs keep whole-pixel advances, so the narrowing is not quite proportional.
-        for (; stretch > 50 && stretch < int(QFont::Unstretched); --stretch) {
-            font.setStretch(stretch);
-            if (QFontMetrics(font).horizontalAdvance(text) <= room)
-                break;
-        }
-        if (stretch != had) {
+    // Four-digit positions and sizes, or a font wider than the design's, would run past the
+    // labels' end: the text is narrowed to fit rather than cut off. Figures share one width,
+    // so the fit is worked out again only when the length changes (or the text stops fitting).
+    const QLabel& label = *panels_[0].readout;
+    const int room = label.contentsRect().width() - 2;
+    if (text.size() == fittedLength_ && QFontMetrics(label.font()).horizontalAdvance(text) <= room)
+        return;
+    fittedLength_ = text.size();
+    const int stretch = FittingStretch(label.font(), text, room);
+    for (Panel& p : panels_)
+        if (p.readout->font().stretch() != stretch) {
+            QFont font = p.readout->font();
             font.setStretch(stretch);
             p.readout->setFont(font);
         }
-    }
 }
 
 void TCaptureZoomPanels::SetZoomCenter(QPoint center) {

@@ -56,6 +56,8 @@ class TCaptureZoomPanels {
     void Show(ZoomPanelShown shown);
 
     std::array<Panel, 2> panels_;
+    // The length of the read-out the labels' font was last fitted to.
+    qsizetype fittedLength_ = -1;
     ZoomPanelPlaces places_;
     QPoint center_;
 };

@@ -2,6 +2,7 @@
 // forms show a known picture instead of a grab, so every result is checked pixel for pixel.
 #include "capture/UCaptureFreeHand.h"
 #include "capture/UCaptureRectangle.h"
+#include "fixtures-app/FixturePattern.h"
 #include "platform/PlatformApi.h"
 #include "view/Cursors.h"
 #include "x11/X11TestSupport.h"
@@ -24,17 +25,6 @@ using platform::MouseButton;
 using platform::Platform;
 
 namespace {
-
-// Every pixel differs from its neighbours, so a stray figure or an off-by-one shows.
-QImage Pattern(QSize size) {
-    QImage img(size, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            line[x] = qRgb((x * 7 + y) & 255, (y * 13 + x * 3) & 255, (x * 5 + y * 11) & 255);
-    }
-    return img;
-}
 
 // What the panel would do, written down in order.
 struct FakePanel {
@@ -77,7 +67,7 @@ class RegionCaptureX11 : public ::testing::Test {
   protected:
     void SetUp() override {
         LoadCursors();
-        picture = Pattern(pf.DesktopRect().size());
+        picture = FixturePatternImage(pf.DesktopRect().size());
     }
     // Shows the form on the pattern and waits until it takes input.
     void Start(TFrozenScreenForm& form, ICaptureServicesUser& user) {

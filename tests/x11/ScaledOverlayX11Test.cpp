@@ -3,6 +3,7 @@
 // back, is in the screen's own pixels, to the single pixel.
 #include "capture/UCaptureRectangle.h"
 #include "capture/UCaptureWindows.h"
+#include "common/TestListing.h"
 #include "fixtures-app/FixturePattern.h"
 #include "platform/PlatformApi.h"
 #include "view/Cursors.h"
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace zc;
 using namespace zc::test;
 using platform::MouseButton;
@@ -22,12 +21,9 @@ using platform::Platform;
 
 namespace {
 
-// Every pixel differs from its neighbours, so an off-by-one pixel shows.
+// The fixture pattern at ratio 2.
 QImage Pattern(QSize size) {
-    QImage img(size, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, y, FixturePattern(x, y));
+    QImage img = FixturePatternImage(size);
     img.setDevicePixelRatio(2.0);
     return img;
 }
@@ -125,9 +121,7 @@ TEST_F(ScaledOverlayX11, WindowIsFramedAndCutAtItsScreenPixels) {
 }
 
 int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strstr(argv[i], "gtest_list_tests") != nullptr;
+    const bool listing = zc::test::OnlyListsTests(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 // (otherwise the whole-screen monitor stays as a third screen).
 #include "capture/UScreenGrab.h"
 #include "common/PixelCompare.h"
+#include "common/TestListing.h"
 #include "fixtures-app/FixturePattern.h"
 #include "platform/PlatformApi.h"
 #include "x11/X11TestSupport.h"
@@ -17,7 +18,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -155,9 +155,7 @@ bool StartDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strstr(argv[i], "gtest_list_tests") != nullptr;
+    const bool listing = zc::test::OnlyListsTests(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();

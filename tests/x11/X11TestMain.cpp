@@ -1,14 +1,12 @@
 // The X11 tests share one QApplication on the session's display.
+#include "common/TestListing.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strstr(argv[i], "gtest_list_tests") != nullptr;
+    const bool listing = zc::test::OnlyListsTests(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS(); // listing needs no display
