@@ -1,8 +1,12 @@
 #include "app/UMainPanel.h"
+#include "app/CaptureDecoration.h"
 #include "app/FullScreenViewerHandoff.h"
-
+#include "app/PanelFiles.h"
+#include "app/PanelHotkeys.h"
 #include "app/PanelIcons.h"
 #include "app/PanelLayout.h"
+#include "app/PanelMenus.h"
+#include "app/PanelSettingsStore.h"
 #include "app/Themes.h"
 #include "capture/UFrozenScreenForm.h"
 #include "capture/UScreenGrab.h"
@@ -39,10 +43,6 @@ constexpr int kButtonHeight = 22;
 constexpr int kSeparatorWidth = 4;
 constexpr int kOutputWidth = 32;
 constexpr int kSettingsWidth = 26;
-
-// The file-open button leads the toolbar; the capture commands follow in table order.
-constexpr const char* kOpenFileItem = "BntOpenFile";
-constexpr const char* kOpenFileCaption = "在编辑器中打开文件";
 
 int ScreenDpi() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -81,27 +81,15 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
     minimizeRAMTimer_->setSingleShot(true);
     minimizeRAMTimer_->setInterval(2000);
     connect(minimizeRAMTimer_, &QTimer::timeout, this, &TMainPanel::MinimizeRAMTimerTimer);
-    captureTimer_ = new QTimer(this);
-    captureTimer_->setSingleShot(true);
-    captureTimer_->setInterval(30);
-    connect(captureTimer_, &QTimer::timeout, this, [this] { Guarded([&] { CaptureTimerTimer(); }); });
-    fullPreviewTimer_ = new QTimer(this);
-    fullPreviewTimer_->setSingleShot(true);
-    fullPreviewTimer_->setInterval(50);
-    connect(fullPreviewTimer_, &QTimer::timeout, this, [this] { Guarded([&] { FullPreviewTimerTimer(); }); });
-
-    if (!env_.CreateHotkeys)
-        env_.CreateHotkeys = [](QObject* parent) { return platform::CreateHotkeyService(parent); };
     if (!env_.Inform)
         env_.Inform = [](QWidget* parent, const QString& text) {
             QString shown = text;
             shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
             QMessageBox::information(parent, QStringLiteral("Zembrite Capture"), shown);
         };
-    hotkeys_ = env_.CreateHotkeys(this);
-    connect(hotkeys_.get(), &platform::IHotkeyService::pressed, this,
-            [this](int slot) { Guarded([&] { OnHotkeyPressed(slot); }); });
-
+    store_ = std::make_unique<PanelSettingsStore>(env_.ProgramFolder, env_.AppDataFolder, ScreenDpi(),
+                                                  [this] { return Now(); });
+    MakeCollaborators();
     BuildWidgets();
     FormCreate();
 }
@@ -113,76 +101,45 @@ TMainPanel::~TMainPanel() {
 // ---- creation and destruction ----
 
 void TMainPanel::FormCreate() {
-    try {
-        PanelReady = false;
-        HasCaptureRegion = false;
-        CaptureRegion = QRegion();
-        CaptureShaped = false;
-        CaptureRegionBounds = QRect();
-        EndSessionSaveTime = QDateTime();
-        BusyMessageShown = false;
-        Editor = nullptr;
-        // No taskbar button: the panel is a tool window (see the window flags).
-        WindowsVersion = GetWindowsVersionCode();
-        const SettingsFolders folders =
-            LocateDataFolder(env_.ProgramFolder, env_.AppDataFolder, WindowsVersion);
-        ProgramFolder = folders.ProgramFolder;
-        DataFolder = folders.DataFolder;
-        Settings = LoadSettings(folders, WindowsVersion, ScreenDpi());
+    // No taskbar button: the panel is a tool window (see the window flags).
+    Guarded([&] {
+        TProgramSettings& settings = *Settings();
         ApplySkin();
-        UpdateOutputMenu();
-        Busy = false;
-        Dragging = false;
         LayoutToolbar();
-        DroppedFile.clear();
         // Loading repaired it already; this covers values set in between.
-        if (Settings->CaptureDestination < 0 || Settings->CaptureDestination >= kDestinationCount)
-            Settings->CaptureDestination = ToInt(CaptureDestination::Editor);
+        if (settings.CaptureDestination < 0 || settings.CaptureDestination >= kDestinationCount)
+            settings.CaptureDestination = ToInt(CaptureDestination::Editor);
         UpdateOutputMenu();
-        setFixedSize(PanelWidth, kPanelHeight);
+        setFixedSize(panelWidth_, kPanelHeight);
         const QScreen* primary = QGuiApplication::primaryScreen();
         const int primaryWidth = primary ? primary->geometry().width() : 1024;
-        move(PanelStartPosition(VirtualDesktopSize(), Settings->LastDeskWidth, Settings->LastDeskHeight,
-                                Settings->LastMainX, Settings->LastMainY, primaryWidth, PanelWidth));
+        move(PanelStartPosition(VirtualDesktopSize(), settings.LastDeskWidth, settings.LastDeskHeight,
+                                settings.LastMainX, settings.LastMainY, primaryWidth, panelWidth_));
         for (int n = 1; n <= 5; ++n)
-            HotkeyCode(*Settings, n) = ValidHotkeyCode(HotkeyCode(*Settings, n));
-        RegisterHotkeys(true);
+            HotkeyCode(settings, n) = ValidHotkeyCode(HotkeyCode(settings, n));
+        hotkeys_->RegisterHotkeys(true);
         // Only the first argument is looked at.
-        if (Settings->MinimizeAtStartUp ||
+        if (settings.MinimizeAtStartUp ||
             (!env_.Arguments.isEmpty() && env_.Arguments.first().toUpper() == QLatin1String("-SILENT")))
-            StartHidden();
+            startHidden_ = true;
         LoadCursors();
         ApplyCloseButtonMode();
-        DroppedFile.clear();
-        DroppedFileData.clear();
-        CaptionText.clear();
-    } catch (...) {
-        // The panel still comes up, with default settings where they could not be read.
-        LogCaught();
-    }
-    if (!Settings)
-        Settings = std::make_unique<TProgramSettings>(ScreenDpi());
-    Guarded([&] { RegisterDropTarget(true); });
-    PanelReady = true;
+    });
+    setAcceptDrops(true);
+    ready_ = true;
 }
 
 void TMainPanel::FormDestroy() {
     Guarded([&] {
-        const QDateTime now = Now();
-        if (!EndSessionSaveTime.isValid() || qAbs(EndSessionSaveTime.msecsTo(now)) > 30 * 1000)
+        if (editor_)
+            delete editor_.data();
+    });
+    Guarded([&] {
+        if (!store_->SavedForEndOfSessionRecently())
             SaveSettings();
     });
-    Guarded([&] { UnregisterHotkeys(); });
-    Guarded([&] { Settings.reset(); });
-    Guarded([&] {
-        if (Editor)
-            delete Editor.data();
-    });
-    Guarded([&] { RegisterDropTarget(false); });
-    Guarded([&] {
-        CaptureRegion = QRegion();
-        HasCaptureRegion = false;
-    });
+    Guarded([&] { hotkeys_->UnregisterHotkeys(); });
+    setAcceptDrops(false);
 }
 
 void TMainPanel::ShowAtStart() {
@@ -196,19 +153,15 @@ void TMainPanel::ShowAtStart() {
     show();
 }
 
-void TMainPanel::StartHidden() {
-    startHidden_ = true;
-}
-
 void TMainPanel::StartUpTimerTimer() {
     startUpTimer_->stop();
-    if (startUpTimerTag_ == 1)
+    if (startUpDone_)
         return;
-    startUpTimerTag_ = 1;
+    startUpDone_ = true;
     Guarded([&] {
         if (isVisible())
             hide();
-        setFixedSize(PanelWidth, kPanelHeight);
+        setFixedSize(panelWidth_, kPanelHeight);
         ScheduleTrim();
     });
 }
@@ -220,38 +173,37 @@ void TMainPanel::ScheduleTrim() {
 
 void TMainPanel::MinimizeRAMTimerTimer() {
     minimizeRAMTimer_->stop();
-    if (!Busy)
+    if (!IsBusy())
         TrimWorkingSet();
 }
 
 // ---- settings ----
 
-void TMainPanel::SaveSettings() {
-    if (!Settings)
-        return;
+bool TMainPanel::SaveSettings() {
     Guarded([&] {
+        TProgramSettings& settings = *Settings();
         const QSize desk = VirtualDesktopSize();
         if (desk.isValid()) {
-            Settings->LastDeskWidth = desk.width();
-            Settings->LastDeskHeight = desk.height();
+            settings.LastDeskWidth = desk.width();
+            settings.LastDeskHeight = desk.height();
             SyncPosition();
             const QPoint p = pos();
-            Settings->LastMainX = p.x();
-            Settings->LastMainY = p.y();
+            settings.LastMainX = p.x();
+            settings.LastMainY = p.y();
         }
-        WriteSettingsFile(*Settings, DataFolder);
     });
+    return store_->Save();
 }
 
 void TMainPanel::OnEndSession() {
     Guarded([&] {
         SaveSettings();
-        EndSessionSaveTime = Now();
+        store_->MarkSavedForEndOfSession();
     });
 }
 
 void TMainPanel::OnInstanceMessage(const QByteArray& text) {
-    if (!PanelReady)
+    if (!ready_)
         return;
     if (text == QByteArrayLiteral("Show Me") && !isVisible())
         CoolTrayIcon1Click();
@@ -290,20 +242,20 @@ bool TMainPanel::eventFilter(QObject* watched, QEvent* event) {
             auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() == Qt::LeftButton) {
                 SyncPosition();
-                Dragging = true;
-                DragLast = me->globalPosition().toPoint();
+                dragging_ = true;
+                dragLast_ = me->globalPosition().toPoint();
             }
             return true;
         }
         case QEvent::MouseMove:
-            if (Dragging) {
+            if (dragging_) {
                 const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-                move(pos() + (now - DragLast));
-                DragLast = now;
+                move(pos() + (now - dragLast_));
+                dragLast_ = now;
             }
             return true;
         case QEvent::MouseButtonRelease:
-            Dragging = false;
+            dragging_ = false;
             return true;
         default:
             break;
@@ -382,7 +334,7 @@ void TMainPanel::BuildWidgets() {
         return b;
     };
     connect(toolButton(kOpenFileItem, kOpenFileCaption, imgOpenFile), &QToolButton::clicked, this,
-            [this] { Guarded([&] { OpenFileMenuClick(); }); });
+            [this] { Guarded([&] { files_->OpenFileMenuClick(); }); });
     for (const CommandRow& row : env_.Commands) {
         QToolButton* b = toolButton(row.toolbarItem, row.caption, row.image);
         const CaptureCommand command = row.command;
@@ -390,139 +342,24 @@ void TMainPanel::BuildWidgets() {
                 [this, command] { Guarded([&] { RunCaptureCommand(command); }); });
     }
 
-    outputList_ = new QMenu(QStringLiteral("输出"), this);
-    outputList_->setObjectName(QStringLiteral("OutputList"));
     auto* output = new QToolButton(dock_);
     output->setObjectName(QStringLiteral("BntOutput"));
     output->setAutoRaise(true);
     output->setIcon(PanelIcon(imgOutput));
     output->setToolTip(QStringLiteral("输出"));
     output->setPopupMode(QToolButton::InstantPopup);
-    output->setMenu(outputList_);
+    output->setMenu(menus_->OutputList());
     output->setFixedSize(kOutputWidth, kButtonHeight);
 
-    BuildSettingsMenu();
-    BuildTray();
-    BuildOutputMenus();
     auto* settings = new QToolButton(dock_);
     settings->setObjectName(QStringLiteral("BntSettings"));
     settings->setAutoRaise(true);
     settings->setIcon(PanelIcon(imgSettings));
     settings->setToolTip(QStringLiteral("设置"));
     settings->setPopupMode(QToolButton::InstantPopup);
-    settings->setMenu(settingsPopup_);
+    settings->setMenu(menus_->SettingsPopup());
     settings->setFixedSize(kSettingsWidth, kButtonHeight);
     settings->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
-}
-
-void TMainPanel::BuildSettingsMenu() {
-    settingsPopup_ = new QMenu(this);
-    auto add = [&](const char* name, const QString& text, auto handler) {
-        QAction* a = settingsPopup_->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { handler(this); }); });
-        return a;
-    };
-    QAction* settingsItem =
-        add("SettingsMenu", QStringLiteral("设置"), [](TMainPanel* p) { p->ShowSettings(false); });
-    QFont bold = settingsItem->font();
-    bold.setBold(true);
-    settingsItem->setFont(bold);
-    settingsPopup_->addSeparator();
-    add("MenuHelp", QStringLiteral("帮助"), [](TMainPanel* p) { p->MenuHelpClick(); });
-    add("MenuTutorial", QStringLiteral("下载教程"), [](TMainPanel* p) { p->MenuTutorialClick(); });
-    settingsPopup_->addSeparator();
-    add("OpenFileMenu", QString::fromUtf8(kOpenFileCaption), [](TMainPanel* p) { p->OpenFileMenuClick(); });
-    // Twins of the optional toolbar buttons, shown while the button is hidden.
-    for (const CommandRow& row : env_.Commands) {
-        if (!row.settingsMenuItem)
-            continue;
-        const CaptureCommand command = row.command;
-        add(row.settingsMenuItem, QString::fromUtf8(row.caption),
-            [command](TMainPanel* p) { p->RunCaptureCommand(command); });
-    }
-    settingsPopup_->addSeparator();
-    QMenu* skins = settingsPopup_->addMenu(QStringLiteral("皮肤"));
-    skins->setObjectName(QStringLiteral("SkinMenu"));
-    const char* skinNames[] = {"雅典", "蓝色", "银色", "黄色"};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = skins->addAction(QString::fromUtf8(skinNames[i]));
-        a->setObjectName(QStringLiteral("SkinMenu%1").arg(i + 1));
-        a->setCheckable(true);
-        a->setData(i + 1);
-        connect(a, &QAction::triggered, this, [this, i] {
-            Guarded([&] {
-                Settings->SkinNO = i + 1;
-                ApplySkin();
-                SaveSettings();
-            });
-        });
-    }
-    settingsPopup_->addSeparator();
-    add("AboutMenu", QStringLiteral("关于"), [](TMainPanel* p) { p->AboutMenuClick(); });
-    settingsPopup_->addSeparator();
-    add("ExitMenu", QStringLiteral("退出"), [](TMainPanel* p) { p->ExitMenuClick(); });
-}
-
-void TMainPanel::BuildTray() {
-    trayMenu_ = new QMenu(this);
-    trayMenu_->setObjectName(QStringLiteral("TrayMenu"));
-    auto add = [&](const char* name, const QString& text, int image, std::function<void()> handler) {
-        QAction* a = trayMenu_->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        if (image >= 0)
-            a->setIcon(PanelIcon(image));
-        connect(a, &QAction::triggered, this, [handler] { Guarded(handler); });
-        return a;
-    };
-    QAction* minimize = add("MinimizeMenu", QStringLiteral("最小化"), -1, [this] { CoolTrayIcon1Click(); });
-    trayMenu_->addSeparator();
-    // The captures, the Output menu and opening a file, then the screen tools.
-    QList<QAction*> busyItems;
-    auto addCommands = [&](bool tools) {
-        for (const CommandRow& row : env_.Commands) {
-            if (IsScreenTool(row.command) != tools)
-                continue;
-            const CaptureCommand command = row.command;
-            busyItems << add(row.trayItem, QString::fromUtf8(row.caption), row.image,
-                             [this, command] { RunFromTray(command); });
-        }
-    };
-    addCommands(false);
-    trayMenu_->addSeparator();
-    trayOutput_ = new QMenu(QStringLiteral("输出"), trayMenu_);
-    trayOutput_->menuAction()->setObjectName(QStringLiteral("OutputDestination1"));
-    trayMenu_->addMenu(trayOutput_);
-    busyItems << trayOutput_->menuAction();
-    trayMenu_->addSeparator();
-    busyItems << add("OpenFile1", QString::fromUtf8(kOpenFileCaption), imgOpenFile,
-                     [this] { OpenFile1Click(); });
-    addCommands(true);
-    trayMenu_->addSeparator();
-    add("Settings1", QStringLiteral("设置"), imgSettings, [this] { ShowSettings(false); });
-    add("About1", QStringLiteral("关于"), -1, [this] { AboutMenuClick(); });
-    trayMenu_->addSeparator();
-    add("Exit1", QStringLiteral("退出"), -1, [this] { Exit1Click(); });
-    connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize, busyItems] {
-        Guarded([&] {
-            minimize->setText(isVisible() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
-            minimize->setVisible(!Busy);
-            for (QAction* a : busyItems)
-                a->setEnabled(!Busy);
-        });
-    });
-
-    tray_ = new QSystemTrayIcon(PanelIcon(imgTray), this);
-    tray_->setObjectName(QStringLiteral("CoolTrayIcon1"));
-    tray_->setToolTip(QStringLiteral("Zembrite Capture"));
-    tray_->setContextMenu(trayMenu_);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger)
-            Guarded([&] { CoolTrayIcon1Click(); });
-    });
-    // Without a tray host the icon simply never appears; the panel stays reachable
-    // through a second start ("Show Me").
-    tray_->show();
 }
 
 QToolButton* TMainPanel::Button(const char* objectName) const {
@@ -530,19 +367,19 @@ QToolButton* TMainPanel::Button(const char* objectName) const {
 }
 
 void TMainPanel::LayoutToolbar() {
-    const ToolbarLayout l =
-        LayoutToolbarRule(Settings->IncludeFileOpen, Settings->IncludeMagnifier, Settings->IncludePicker);
-    PanelWidth = l.PanelWidth;
+    const ToolbarLayout l = LayoutToolbarRule(Settings()->IncludeFileOpen, Settings()->IncludeMagnifier,
+                                              Settings()->IncludePicker);
+    panelWidth_ = l.PanelWidth;
     Button("BntMinimize")->move(l.MinimizeLeft, 2);
     Button("BntClose")->move(l.CloseLeft, 2);
-    panel1_->setGeometry(1, 1, PanelWidth - 2, kTitleStripHeight);
+    panel1_->setGeometry(1, 1, panelWidth_ - 2, kTitleStripHeight);
     // The title picture fills the strip; the two title buttons sit on it.
-    titleImage_->setGeometry(0, 0, PanelWidth - 2, kTitleStripHeight);
+    titleImage_->setGeometry(0, 0, panelWidth_ - 2, kTitleStripHeight);
     Button("BntMinimize")->raise();
     Button("BntClose")->raise();
 
     Button(kOpenFileItem)->setVisible(l.OpenFileVisible);
-    settingsPopup_->findChild<QAction*>(QStringLiteral("OpenFileMenu"))->setVisible(!l.OpenFileVisible);
+    menus_->ShowTwin("OpenFileMenu", !l.OpenFileVisible);
     for (const CommandRow& row : env_.Commands) {
         if (!row.settingsMenuItem)
             continue;
@@ -550,7 +387,7 @@ void TMainPanel::LayoutToolbar() {
                                : row.command == CaptureCommand::ColorPicker ? l.PickerVisible
                                                                             : true;
         Button(row.toolbarItem)->setVisible(onToolbar);
-        settingsPopup_->findChild<QAction*>(QLatin1String(row.settingsMenuItem))->setVisible(!onToolbar);
+        menus_->ShowTwin(row.settingsMenuItem, !onToolbar);
     }
 
     int x = 2;
@@ -568,13 +405,13 @@ void TMainPanel::LayoutToolbar() {
     Button("BntOutput")->move(x, 2);
     x += kOutputWidth + kSeparatorWidth;
     Button("BntSettings")->move(x, 2);
-    dock_->setGeometry(1, 1 + kTitleStripHeight + 1, PanelWidth - 2, kToolbarDockHeight);
+    dock_->setGeometry(1, 1 + kTitleStripHeight + 1, panelWidth_ - 2, kToolbarDockHeight);
 }
 
 void TMainPanel::ApplyCloseButtonMode() {
     QToolButton* minimize = Button("BntMinimize");
     QToolButton* close = Button("BntClose");
-    if (Settings->CloseButtonOnly) {
+    if (Settings()->CloseButtonOnly) {
         minimize->hide();
         close->setToolTip(minimize->toolTip());
     } else {
@@ -607,12 +444,12 @@ void TMainPanel::ShowPanel() {
 
 void TMainPanel::CoolTrayIcon1Click() {
     Guarded([&] {
-        if (Busy) {
-            if (Editor && Editor->isVisible()) {
-                Editor->show();
-                if (Editor->isMinimized())
-                    Editor->showNormal();
-                platform::Platform().ForceForegroundWindow(Editor->windowHandle());
+        if (IsBusy()) {
+            if (editor_ && editor_->isVisible()) {
+                editor_->show();
+                if (editor_->isMinimized())
+                    editor_->showNormal();
+                platform::Platform().ForceForegroundWindow(editor_->windowHandle());
             }
             return;
         }
@@ -634,24 +471,21 @@ void TMainPanel::CoolTrayIcon1Click() {
 
 void TMainPanel::BntMinimizeClick() {
     CoolTrayIcon1Click();
-    if (!Settings->ShowMinizeTip) {
-        Settings->ShowMinizeTip = true;
+    if (!Settings()->ShowMinizeTip) {
+        Settings()->ShowMinizeTip = true;
         const QString title = QStringLiteral("Zembrite Capture 已最小化。");
         const QString text =
             QStringLiteral("要再次显示捕捉面板，在此图标上点击。\r要终止程序，在此图标上右击并选择 "
                            "\"退出\"。");
-        if (env_.ShowBalloon) {
+        if (env_.ShowBalloon)
             env_.ShowBalloon(title, text);
-        } else if (tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
-            QString shown = text;
-            tray_->showMessage(title, shown.replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                               QSystemTrayIcon::NoIcon, 15000);
-        }
+        else
+            menus_->ShowBalloon(title, text);
     }
 }
 
 void TMainPanel::BntCloseClick() {
-    if (Settings->CloseButtonOnly)
+    if (Settings()->CloseButtonOnly)
         BntMinimizeClick();
     else
         close();
@@ -662,18 +496,14 @@ void TMainPanel::ExitMenuClick() {
 }
 
 void TMainPanel::Exit1Click() {
-    if (Editor)
-        Editor->close();
+    if (editor_)
+        editor_->close();
     close();
 }
 
-void TMainPanel::RegisterDropTarget(bool on) {
-    setAcceptDrops(on);
-}
-
 int TMainPanel::ShowPanelDialog(QDialog* dialog) {
-    const bool wasBusy = Busy;
-    Busy = true;
+    const bool wasBusy = IsBusy();
+    const BusyFlag::Hold busy = busy_.Raise();
     int result = QDialog::Rejected;
     Guarded([&] {
         // An idle panel's dialog stands on its own in the taskbar; a busy one's belongs
@@ -683,7 +513,6 @@ int TMainPanel::ShowPanelDialog(QDialog* dialog) {
             dialog->setWindowFlag(Qt::Dialog, true);
         result = dialog->exec();
     });
-    Busy = wasBusy;
     return result;
 }
 
@@ -691,20 +520,10 @@ void TMainPanel::CenterOnPanelMonitor(QWidget* form) {
     form->move(CenteredOn(PanelMonitorRect(), form->frameGeometry().size()));
 }
 
-void TMainPanel::SetClientSize(QWidget* form, int width, int height) {
-    form->setFixedSize(width, height);
-}
-
-// ---- pieces that later work fills in ----
-
 void TMainPanel::ApplySkin() {
     Guarded([&] {
-        if (!Settings)
-            return;
-        ApplyTheme(ThemeOfSkin(Settings->SkinNO));
-        for (int i = 1; i <= 4; ++i)
-            if (auto* a = settingsPopup_->findChild<QAction*>(QStringLiteral("SkinMenu%1").arg(i)))
-                a->setChecked(Settings->SkinNO == i);
+        ApplyTheme(ThemeOfSkin(Settings()->SkinNO));
+        menus_->ShowSkin(Settings()->SkinNO);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The capture panel: the application's main form. It owns the settings, lives for the
 // whole run, and brings up (and shuts down) everything else in a fixed order.
+#include "app/BusyFlag.h"
 #include "app/CommandTable.h"
 #include "output/CaptureDestination.h"
 #include "output/SaveDialogRequest.h"
@@ -34,6 +35,14 @@ class ISoundDevice;
 } // namespace platform
 class TScreenGrab;
 class TMainWin;
+class TimgFrame;
+class CaptureRun;
+class CaptureDecoration;
+class PanelFiles;
+class PanelHotkeys;
+class PanelMenus;
+class PanelSettingsStore;
+struct CaptureLook;
 class TFrozenScreenForm;
 struct SettingsWinServices;
 struct EditorContext;
@@ -82,6 +91,8 @@ struct PanelEnvironment {
     std::function<void(QWidget* parent, const QImage& image, const QString& fileName)> FullScreenViewer;
     // Lets tests replace the settings dialog's message boxes and standard dialogs.
     std::function<void(SettingsWinServices&)> AdjustSettingsServices;
+    // Called as each capture ends, before its run is dropped (tests, traces).
+    std::function<void(const CaptureRun&)> CaptureEnded;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -92,118 +103,73 @@ class TMainPanel : public QWidget {
     explicit TMainPanel(PanelEnvironment env, QWidget* parent = nullptr);
     ~TMainPanel() override;
 
-    // ---- state held for the whole run ----
-    std::unique_ptr<TProgramSettings> Settings;
-    QString ProgramFolder;
-    QString DataFolder;
-    int WindowsVersion = -1;
-    bool PanelReady = false;
-    bool Busy = false;
-    QPointer<TMainWin> Editor; // the editor window of the capture in progress
-    int PanelWidth = 0;
-    QDateTime EndSessionSaveTime; // invalid until the session-end save
-
-    // capture bookkeeping
-    bool PanelWasVisible = false;
-    bool DirectCapture = false;
-    int PendingHotkey = 0;
-    quintptr PreviousForeground = 0;
-    bool KeepForeground = false;
-    bool BusyMessageShown = false;
-    QString CaptionText;
-    TColor CaptureBackColor = 0xFFFFFF;
-    QRegion CaptureRegion;
-    bool HasCaptureRegion = false;
-    bool CaptureShaped = false;
-    QRect CaptureRegionBounds;
-    QString DroppedFile;
-    QByteArray DroppedFileData;
-    bool Dragging = false;
-    QPoint DragLast;
-
     // Shows the panel unless the start is silent. Called once, after construction.
     void ShowAtStart();
     bool StartsHidden() const { return startHidden_; }
+    // Whether the start has finished (messages from a second instance wait for it).
+    bool IsReady() const { return ready_; }
 
-    // Records the panel's place and writes the settings file; silent on failure.
-    void SaveSettings();
+    // The collaborators that hold the panel's state.
+    TProgramSettings* Settings() const;
+    PanelSettingsStore& SettingsStore() const { return *store_; }
+    PanelHotkeys& Hotkeys() const { return *hotkeys_; }
+    PanelFiles& Files() const { return *files_; }
+    PanelMenus& Menus() const { return *menus_; }
+    const QString& ProgramFolder() const;
+    const QString& DataFolder() const;
+    int PanelWidth() const { return panelWidth_; }
+
+    // A command, tool or panel dialog is in progress; only scopes raise it.
+    bool IsBusy() const { return busy_.IsSet(); }
+    BusyFlag& Busy() { return busy_; }
+    // The editor window of the capture or file in progress; null when none is open.
+    TMainWin* OpenEditor() const;
+    // The capture in progress; null between captures.
+    const CaptureRun* CurrentRun() const { return run_; }
+
+    // Records the panel's place and writes the settings file; false when it could not.
+    bool SaveSettings();
 
     // Message from a second instance ("Show Me").
     void OnInstanceMessage(const QByteArray& text);
     // The session is ending (session manager, SIGTERM, SIGHUP): save now.
     void OnEndSession();
 
-    // Hot keys: the slot of each of the eight (index 1..8), 0 when not registered.
-    std::array<int, 9> HotkeyIds{};
-    bool RegisterOne(int n, int modifiers, int key);
-    void UnregisterOne(int n);
-    // The combination registered for hot-key slot `slot` was pressed.
-    void OnHotkeyPressed(int slot);
-    void CaptureTimerTimer();
-    platform::IHotkeyService* Hotkeys() const { return hotkeys_.get(); }
-    QTimer* CaptureTimer() const { return captureTimer_; }
-
     // ---- capture commands ----
     // Toolbar buttons and settings-menu items run their command at once.
     void RunCaptureCommand(CaptureCommand command);
     // A tray item lets its menu close first, then runs the command.
     void RunFromTray(CaptureCommand command);
-    // `command` (when given) is the capture that follows: its grab is prepared while the
-    // panel waits for the screen to settle.
-    void HidePanelForCapture(CaptureCommand command = CaptureCommand::None);
+    // The countdown before a capture.
     void WaitBeforeCapture();
-    void CaptureFullScreen();
-    void CaptureActiveWindow();
-    // Hands a finished capture over for delivery: true colour at the output resolution.
-    // Every capture routine ends here; the editor window is made only when the capture is
-    // delivered to it.
-    void LoadIntoEditor(QImage bitmap);
-    bool HasCapture() const { return !capture_.isNull(); }
-    void RestoreForeground();
+    int OutputDPI();
     TScreenGrab& Grabber();
 
     // ---- output ----
-    int OutputDPI();
-    void PlayCaptureSound();
-    void FinishCapture();
-    void EditorTimerTimer();
     void SetDestination(CaptureDestination destination);
     CaptureDestination Destination() const;
     void ToAutoSaveMenuClick();
     void IncludeMouseMenuClick();
     void EffectsMenuClick();
     void CaptionMenuClick();
-    // Caption and effects on the way (the effects work fills these in).
-    void AskCaptionText(bool appWindow, bool force);
-    void ApplyEdgeEffects(QImage& bitmap, bool force);
-    void ApplyCaption(QImage& bitmap, bool force);
     static bool AutoFolderValid(const QString& folder);
-    QMenu* OutputList() const { return outputList_; }
-    QMenu* TrayOutputMenu() const { return trayOutput_; }
-    platform::ISoundDevice& Sound();
-
-    // ---- opening files ----
-    void OpenFileMenuClick();
-    void OpenFile1Click();
-    // The first of the dropped files is remembered (and, when freshly written, copied into
-    // memory); it opens 50 ms later, once the program it came from has been released.
-    void DropFileTargetDrop(const QStringList& files);
-    void FullPreviewTimerTimer();
-    void OpenDroppedFileInEditor();
-    void ShowFullScreenViewer(const QString& fileName);
-    QTimer* FullPreviewTimer() const { return fullPreviewTimer_; }
-    // The in-memory copy of the dropped file when `path` names it; null otherwise.
-    const QByteArray* DroppedBytesFor(const QString& path) const;
-    QDateTime DroppedFileDate;
+    void UpdateOutputMenu();
+    QMenu* OutputList() const;
+    QMenu* TrayOutputMenu() const;
+    QMenu* SettingsPopup() const;
+    QMenu* TrayMenu() const;
 
     // Layout services.
     void LayoutToolbar();
     void ApplyCloseButtonMode();
+    void ApplySkin();
     void BringPanelToTop();
     void ShowPanel();
     void ScheduleTrim();
     // Brings Qt's notion of the panel's place in line with the display's.
     void SyncPosition();
+    QToolButton* Button(const char* objectName) const;
+    QTimer* StartUpTimer() const { return startUpTimer_; }
 
     // Handlers.
     void CoolTrayIcon1Click();
@@ -214,11 +180,7 @@ class TMainPanel : public QWidget {
     void StartUpTimerTimer();
     void MinimizeRAMTimerTimer();
 
-    // Later pieces of the panel; no-ops until they are built.
-    void ApplySkin();
-    void UpdateOutputMenu();
-    void RegisterHotkeys(bool showConflicts);
-    void UnregisterHotkeys();
+    // The panel's windows.
     void ShowSettings(bool focusOutputFolder);
     void MenuHelpClick();
     void MenuTutorialClick();
@@ -227,19 +189,11 @@ class TMainPanel : public QWidget {
     QWidget* DialogOwner();
     // The monitor that holds the panel.
     QRect PanelMonitorRect() const;
-
     // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
-    // taskbar entry when the panel was idle, Busy restored even when the dialog fails.
+    // taskbar entry when the panel was idle.
     int ShowPanelDialog(QDialog* dialog);
     // Centres a form on the panel's monitor (halves to the even neighbour).
     void CenterOnPanelMonitor(QWidget* form);
-    // Gives a form exactly this client size.
-    static void SetClientSize(QWidget* form, int width, int height);
-
-    QToolButton* Button(const char* objectName) const;
-    QMenu* SettingsPopup() const { return settingsPopup_; }
-    QMenu* TrayMenu() const { return trayMenu_; }
-    QTimer* StartUpTimer() const { return startUpTimer_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -255,49 +209,57 @@ class TMainPanel : public QWidget {
     void FormCreate();
     void FormDestroy();
     void BuildWidgets();
-    void BuildSettingsMenu();
-    void BuildTray();
-    void StartHidden();
-    void RegisterDropTarget(bool on);
+    void MakeCollaborators();
     QDateTime Now() const { return env_.Now(); }
+    void Pause(int ms);
+    void ProcessPending(int times);
+
+    // The steps of one capture, all on its run.
+    // `run.Command()` is prepared while the panel waits for the screen to settle.
+    void HidePanelForCapture(CaptureRun& run);
+    void CaptureFullScreen(CaptureRun& run);
+    void CaptureActiveWindow(CaptureRun& run);
+    void RunOverlayCapture(CaptureRun& run);
+    void CaptureScrolling(CaptureRun& run);
+    // Converts a finished capture for delivery: true colour at the output resolution.
+    void KeepCapture(CaptureRun& run, QImage bitmap);
+    void PlayCaptureSound();
+    platform::ISoundDevice& Sound();
+    // Delivers the run's picture, shows the panel again, gives back the focus.
+    void FinishCapture(CaptureRun& run);
+    void Deliver(CaptureRun& run);
+    void RestoreForeground(const CaptureRun& run);
+    void RunTool(CaptureCommand command);
+    std::unique_ptr<TFrozenScreenForm> CreateOverlay(CaptureCommand command);
+
+    // Editors: one for a capture, one for a file; each is shown modally and freed when it closes.
+    EditorContext MakeEditorContext(CaptureLook& look);
+    void ShowEditor(QImage capture, CaptureLook& look);
+    bool RunNewEditor(const std::function<void(TimgFrame&)>& load);
+    void RunEditor(QPointer<TMainWin> editor);
 
     PanelEnvironment env_;
+    BusyFlag busy_;
+    bool ready_ = false;
     bool startHidden_ = false;
-    int startUpTimerTag_ = 0;
+    bool startUpDone_ = false;
+    int panelWidth_ = 0;
+    bool dragging_ = false;
+    QPoint dragLast_;
+    std::unique_ptr<PanelSettingsStore> store_;
+    std::unique_ptr<CaptureDecoration> decoration_;
+    std::unique_ptr<PanelHotkeys> hotkeys_;
+    std::unique_ptr<PanelFiles> files_;
+    PanelMenus* menus_ = nullptr;
+    QPointer<TMainWin> editor_;
+    CaptureRun* run_ = nullptr;
     QTimer* startUpTimer_ = nullptr;
     QTimer* minimizeRAMTimer_ = nullptr;
     QWidget* panel1_ = nullptr;
     QLabel* titleImage_ = nullptr;
     QWidget* dock_ = nullptr;
-    QMenu* settingsPopup_ = nullptr;
-    QMenu* outputList_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
-    QSystemTrayIcon* tray_ = nullptr;
-    QMenu* trayOutput_ = nullptr;
-    std::unique_ptr<platform::IHotkeyService> hotkeys_;
     std::unique_ptr<platform::ISoundDevice> sound_;
     std::unique_ptr<TScreenGrab> grab_;
-    int editorTimerTag_ = 0;
-    void BuildOutputMenus();
-    void RunOverlayCapture(CaptureCommand mode);
-    std::unique_ptr<TFrozenScreenForm> CreateOverlay(CaptureCommand command);
-    // The overlay made while the panel hides (see HidePanelForCapture), for this command.
-    std::unique_ptr<TFrozenScreenForm> aheadForm_;
-    CaptureCommand aheadFor_ = CaptureCommand::None;
-    void CaptureScrolling();
-    void RunTool(CaptureCommand command);
-    // The editor window with `capture`, modal; returns when it closes.
-    void ShowEditor(QImage capture);
-    EditorContext MakeEditorContext();
-    // Shows a made editor window modally as `Editor`; frees it when it closes.
-    void RunEditor(QPointer<TMainWin> editor);
-    void Deliver();
-    QImage capture_;
-    void Pause(int ms);
-    void ProcessPending(int times);
-    QTimer* captureTimer_ = nullptr;
-    QTimer* fullPreviewTimer_ = nullptr;
-    int captureTimerTag_ = 0;
 };
 
 } // namespace zc

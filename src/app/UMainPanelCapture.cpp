@@ -1,5 +1,7 @@
 // The capture commands: what the panel does around a capture (hide, wait, restore), the
 // full-screen capture, and the hand-over of the picture for delivery.
+#include "app/CaptureDecoration.h"
+#include "app/CaptureRun.h"
 #include "app/CaptureTiming.h"
 #include "app/UMainPanel.h"
 #include "capture/CaptureServices.h"
@@ -24,50 +26,10 @@
 
 namespace zc {
 
-namespace {
-
-// What the capture forms may ask of the panel while they finish.
-TCaptureServices CaptureServicesOf(TMainPanel& panel) {
-    TCaptureServices s;
-    s.Settings = panel.Settings.get();
-    s.AskCaptionText = [&panel](QWidget*) { panel.AskCaptionText(true, false); };
-    s.ApplyEdgeEffects = [&panel](QImage& bitmap) { panel.ApplyEdgeEffects(bitmap, false); };
-    s.ApplyCaption = [&panel](QImage& bitmap) { panel.ApplyCaption(bitmap, false); };
-    s.SetCaptureBackColor = [&panel](TColor colour) { panel.CaptureBackColor = colour; };
-    s.SetCaptureShape = [&panel](bool shaped, const QRegion& region, const QRect& bounds) {
-        panel.CaptureShaped = shaped;
-        panel.HasCaptureRegion = shaped;
-        panel.CaptureRegion = shaped ? region : QRegion();
-        panel.CaptureRegionBounds = shaped ? bounds : QRect();
-    };
-    const QPoint centre = panel.frameGeometry().center();
-    const QRect desktop = platform::Platform().DesktopRect();
-    s.PanelMonitor = MonitorRectAtPoint(centre.x(), centre.y()).translated(-desktop.topLeft());
-    return s;
-}
-
-} // namespace
-
 TScreenGrab& TMainPanel::Grabber() {
     if (!grab_)
         grab_ = std::make_unique<TScreenGrab>(platform::Platform());
     return *grab_;
-}
-
-void TMainPanel::Pause(int ms) {
-    if (env_.Sleep)
-        env_.Sleep(ms);
-    else
-        QThread::msleep(ulong(ms));
-}
-
-void TMainPanel::ProcessPending(int times) {
-    for (int i = 0; i < times; ++i) {
-        if (env_.ProcessEvents)
-            env_.ProcessEvents();
-        else
-            QCoreApplication::processEvents();
-    }
 }
 
 void TMainPanel::RunFromTray(CaptureCommand command) {
@@ -85,52 +47,46 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
     }
     if (command == CaptureCommand::None)
         return;
-    // ZC_TRACE_CAPTURE=1 prints where the time of a capture goes (for the benchmarks).
-    static const bool trace = qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 hidden = 0, captured = 0;
+    const BusyFlag::Hold busy = busy_.Raise();
+    CaptureRun run(command, isVisible());
+    run_ = &run;
     Guarded([&] {
-        Busy = true;
-        PanelWasVisible = isVisible();
-        // Whatever shape an earlier capture left does not belong to this one.
-        CaptureShaped = false;
-        capture_ = QImage();
-        HidePanelForCapture(command);
+        HidePanelForCapture(run);
         WaitBeforeCapture();
-        hidden = clock.elapsed();
+        run.MarkHidden();
         Guarded([&] {
             switch (command) {
             case CaptureCommand::ActiveWindow:
-                CaptureActiveWindow();
+                CaptureActiveWindow(run);
                 break;
             case CaptureCommand::FullScreen:
-                CaptureFullScreen();
+                CaptureFullScreen(run);
                 break;
             case CaptureCommand::Scrolling:
-                CaptureScrolling();
+                CaptureScrolling(run);
                 break;
             default:
-                RunOverlayCapture(command);
+                RunOverlayCapture(run);
                 break;
             }
         });
-        aheadForm_.reset();
-        aheadFor_ = CaptureCommand::None;
-        DirectCapture = command == CaptureCommand::ActiveWindow || command == CaptureCommand::FullScreen;
-        captured = clock.elapsed();
+        run.DropAheadForm();
+        run.MarkCaptured();
     });
-    FinishCapture();
+    FinishCapture(run);
+    // ZC_TRACE_CAPTURE=1 prints where the time of a capture goes (for the benchmarks).
+    static const bool trace = qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1;
     if (trace)
-        std::fprintf(stderr, "capture %d: hide+wait %lld ms, grab+load %lld ms, delivery %lld ms\n",
-                     ToInt(command), static_cast<long long>(hidden),
-                     static_cast<long long>(captured - hidden),
-                     static_cast<long long>(clock.elapsed() - captured));
+        std::fprintf(stderr, "%s\n", qPrintable(run.TimingLine()));
+    if (env_.CaptureEnded)
+        Guarded([&] { env_.CaptureEnded(run); });
+    run_ = nullptr;
 }
 
-void TMainPanel::HidePanelForCapture(CaptureCommand command) {
+void TMainPanel::HidePanelForCapture(CaptureRun& run) {
     // The full screen grabs the monitor under the pointer, the active window, the overlays
     // and tools the whole desktop; the scrolling capture grabs its own way.
+    const CaptureCommand command = run.Command();
     const bool monitor = command == CaptureCommand::FullScreen;
     const auto prepare = [&] {
         if (command != CaptureCommand::None && command != CaptureCommand::Scrolling)
@@ -140,8 +96,7 @@ void TMainPanel::HidePanelForCapture(CaptureCommand command) {
         // takes the display server up to a tenth of a second to make.
         if (IsOverlayCapture(command)) {
             TFrozenScreenForm::AheadOfCapture ahead;
-            aheadForm_ = CreateOverlay(command);
-            aheadFor_ = command;
+            run.SetAheadForm(CreateOverlay(command));
         }
     };
     Guarded([&] {
@@ -164,18 +119,17 @@ void TMainPanel::HidePanelForCapture(CaptureCommand command) {
             ProcessPending(5);
         }
     });
-    PreviousForeground = 0;
-    Guarded([&] { PreviousForeground = quintptr(platform::Platform().ForegroundWindow()); });
+    Guarded([&] { run.PreviousForeground = quintptr(platform::Platform().ForegroundWindow()); });
 }
 
 void TMainPanel::WaitBeforeCapture() {
     Guarded([&] {
-        const int delay = Settings->DelayBeforeCapture;
+        const int delay = Settings()->DelayBeforeCapture;
         if (delay <= 0)
             return;
-        const bool sound = Settings->AudioNotification && delay > 1;
+        const bool sound = Settings()->AudioNotification && delay > 1;
         const int devices = sound ? Sound().OutputDeviceCount() : 0;
-        for (const WaitStep& step : CountdownPlan(delay, Settings->AudioNotification, devices)) {
+        for (const WaitStep& step : CountdownPlan(delay, Settings()->AudioNotification, devices)) {
             Pause(step.sleepMs);
             if (step.beepHz > 0)
                 Sound().Beep(step.beepHz, step.beepMs);
@@ -183,25 +137,25 @@ void TMainPanel::WaitBeforeCapture() {
     });
 }
 
-void TMainPanel::CaptureFullScreen() {
+void TMainPanel::CaptureFullScreen(CaptureRun& run) {
     QImage bitmap;
     QElapsedTimer clock;
     clock.start();
-    Grabber().GrabMonitorAtCursor(bitmap, Settings->DisplayMouseCursor);
+    Grabber().GrabMonitorAtCursor(bitmap, Settings()->DisplayMouseCursor);
     if (qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1)
         std::fprintf(stderr, "grab %lld ms\n", static_cast<long long>(clock.elapsed()));
     if (bitmap.isNull())
         return;
-    if (Settings->UseCaption)
-        AskCaptionText(true, false);
-    CaptureBackColor = 0xB14D11; // RGB(17, 77, 177) as 0x00BBGGRR
-    ApplyEdgeEffects(bitmap, false);
-    ApplyCaption(bitmap, false);
-    LoadIntoEditor(std::move(bitmap));
+    CaptureLook& look = run.Look();
+    decoration_->AskCaptionText(look, true, false);
+    look.BackColor = 0xB14D11; // RGB(17, 77, 177) as 0x00BBGGRR
+    decoration_->ApplyEdgeEffects(look, bitmap, false);
+    decoration_->ApplyCaption(look, bitmap, false);
+    KeepCapture(run, std::move(bitmap));
     PlayCaptureSound();
 }
 
-void TMainPanel::CaptureActiveWindow() {
+void TMainPanel::CaptureActiveWindow(CaptureRun& run) {
     // The foreground window as the user sees it (with its window manager's frame), cut to its
     // outline. No foreground window, one without a pixel on the desktop, or any failure on the
     // way: the monitor under the pointer instead.
@@ -213,10 +167,10 @@ void TMainPanel::CaptureActiveWindow() {
         const platform::WindowId frame = active ? pf.FrameWindow(active) : 0;
         if (frame) {
             QImage desktop;
-            Grabber().GrabDesktop(desktop, Settings->DisplayMouseCursor);
+            Grabber().GrabDesktop(desktop, Settings()->DisplayMouseCursor);
             const TMyWinObject shape = Grabber().GetWindowShape(frame);
             if (shape.Valid && !shape.Region.isEmpty()) {
-                back = ShapedCaptureBackground(*Settings);
+                back = ShapedCaptureBackground(*Settings());
                 cut = CutWindowShape(desktop, shape, back);
             }
         }
@@ -225,19 +179,16 @@ void TMainPanel::CaptureActiveWindow() {
         cut = TShapedCut();
     }
     if (cut.image.isNull()) {
-        CaptureFullScreen();
+        CaptureFullScreen(run);
         return;
     }
-    if (Settings->UseCaption)
-        AskCaptionText(true, false);
-    CaptureBackColor = ToTColor(back);
-    CaptureShaped = true;
-    CaptureRegion = cut.region;
-    HasCaptureRegion = true;
-    CaptureRegionBounds = QRect(QPoint(0, 0), cut.image.size());
-    ApplyEdgeEffects(cut.image, false);
-    ApplyCaption(cut.image, false);
-    LoadIntoEditor(std::move(cut.image));
+    CaptureLook& look = run.Look();
+    decoration_->AskCaptionText(look, true, false);
+    look.BackColor = ToTColor(back);
+    run.SetShape(true, cut.region, QRect(QPoint(0, 0), cut.image.size()));
+    decoration_->ApplyEdgeEffects(look, cut.image, false);
+    decoration_->ApplyCaption(look, cut.image, false);
+    KeepCapture(run, std::move(cut.image));
     PlayCaptureSound();
 }
 
@@ -251,62 +202,82 @@ std::unique_ptr<TFrozenScreenForm> TMainPanel::CreateOverlay(CaptureCommand comm
     return CreateRegisteredOverlay(command);
 }
 
-void TMainPanel::RunOverlayCapture(CaptureCommand mode) {
-    // A mode whose form is not registered ends here like a cancelled capture.
-    // Made while the panel hid (a mode without a form is not asked for again).
-    std::unique_ptr<TFrozenScreenForm> form = aheadFor_ == mode ? std::move(aheadForm_) : CreateOverlay(mode);
-    aheadForm_.reset();
-    aheadFor_ = CaptureCommand::None;
+void TMainPanel::RunOverlayCapture(CaptureRun& run) {
+    const CaptureCommand mode = run.Command();
+    // Made while the panel hid; a mode without a form is not asked again, and ends here
+    // like a cancelled capture.
+    std::unique_ptr<TFrozenScreenForm> form =
+        run.AheadFormAsked() ? run.TakeAheadForm() : CreateOverlay(mode);
     if (!form)
         return;
-    if (auto* user = dynamic_cast<ICaptureServicesUser*>(form.get()))
-        user->SetCaptureServices(CaptureServicesOf(*this));
+    if (auto* user = dynamic_cast<ICaptureServicesUser*>(form.get())) {
+        // What the forms may ask of the capture while they finish.
+        TCaptureServices s;
+        s.Settings = Settings();
+        s.AskCaptionText = [this, &run](QWidget*) { decoration_->AskCaptionText(run.Look(), true, false); };
+        s.ApplyEdgeEffects = [this, &run](QImage& bitmap) {
+            decoration_->ApplyEdgeEffects(run.Look(), bitmap, false);
+        };
+        s.ApplyCaption = [this, &run](QImage& bitmap) {
+            decoration_->ApplyCaption(run.Look(), bitmap, false);
+        };
+        s.SetCaptureBackColor = [&run](TColor colour) { run.Look().BackColor = colour; };
+        s.SetCaptureShape = [&run](bool shaped, const QRegion& region, const QRect& bounds) {
+            run.SetShape(shaped, region, bounds);
+        };
+        const QRect desktop = platform::Platform().DesktopRect();
+        s.PanelMonitor = PanelMonitorRect().translated(-desktop.topLeft());
+        user->SetCaptureServices(std::move(s));
+    }
     if (mode == CaptureCommand::WindowObject)
         zc::LoadCursors();
     // The click that started the command must not reach the overlay.
     const bool flush = mode == CaptureCommand::WindowObject || mode == CaptureCommand::Rectangle;
-    form->Run(Grabber(), Settings->DisplayMouseCursor, flush);
+    form->Run(Grabber(), Settings()->DisplayMouseCursor, flush);
     if (form->HasResult()) {
         PlayCaptureSound();
-        LoadIntoEditor(form->TakeResult());
+        KeepCapture(run, form->TakeResult());
     }
 }
 
-void TMainPanel::CaptureScrolling() {
-    // Stub: the scrolling-window form plugs in here.
+void TMainPanel::CaptureScrolling(CaptureRun&) {
+    // The scrolling-window form plugs in here; until then the command captures nothing.
 }
 
 void TMainPanel::RunTool(CaptureCommand command) {
-    Busy = true;
-    const bool wasVisible = isVisible();
-    Guarded([&] {
-        HidePanelForCapture(command);
-        // The magnifier and the colour picker work on a still picture without the pointer.
-        if (std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(command)) {
-            const bool magnifier = command == CaptureCommand::Magnifier;
-            if (magnifier)
-                RaiseThreadPriority();
-            form->Run(Grabber(), false, magnifier);
-            if (magnifier)
-                NormalThreadPriority();
-        }
-        if (wasVisible)
-            ShowPanel();
-    });
-    Busy = false;
+    {
+        const BusyFlag::Hold busy = busy_.Raise();
+        const bool wasVisible = isVisible();
+        CaptureRun run(command, wasVisible);
+        Guarded([&] {
+            HidePanelForCapture(run);
+            run.DropAheadForm();
+            // The magnifier and the colour picker work on a still picture without the pointer.
+            if (std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(command)) {
+                const bool magnifier = command == CaptureCommand::Magnifier;
+                if (magnifier)
+                    RaiseThreadPriority();
+                form->Run(Grabber(), false, magnifier);
+                if (magnifier)
+                    NormalThreadPriority();
+            }
+            if (wasVisible)
+                ShowPanel();
+        });
+        Guarded([&] { RestoreForeground(run); });
+    }
     Guarded([&] { LoadCursors(); });
-    Guarded([&] { RestoreForeground(); });
     Guarded([&] { ScheduleTrim(); });
 }
 
-void TMainPanel::LoadIntoEditor(QImage bitmap) {
+void TMainPanel::KeepCapture(CaptureRun& run, QImage bitmap) {
     // Converted and given its resolution here, once, while this is the picture's only
     // reference: nothing on the way to any destination copies its pixels again.
-    capture_ = PrepareCaptureImage(std::move(bitmap), OutputDPI());
+    run.SetPicture(PrepareCaptureImage(std::move(bitmap), OutputDPI()));
 }
 
-void TMainPanel::RestoreForeground() {
-    const auto previous = platform::WindowId(PreviousForeground);
+void TMainPanel::RestoreForeground(const CaptureRun& run) {
+    const auto previous = platform::WindowId(run.PreviousForeground);
     if (!previous)
         return;
     auto& platform = platform::Platform();

@@ -1,4 +1,5 @@
 // The panel's settings dialog and the windows of its settings menu.
+#include "app/PanelHotkeys.h"
 #include "app/PanelIcons.h"
 #include "app/UMainPanel.h"
 #include "dialogs/UAbout.h"
@@ -18,22 +19,22 @@ namespace zc {
 void TMainPanel::ShowSettings(bool focusOutputFolder) {
     Guarded([&] {
         SettingsWinServices sv;
-        sv.UnregisterHotkeys = [this] { UnregisterHotkeys(); };
-        sv.RegisterHotkeys = [this] { RegisterHotkeys(true); };
+        sv.UnregisterHotkeys = [this] { hotkeys_->UnregisterHotkeys(); };
+        sv.RegisterHotkeys = [this] { hotkeys_->RegisterHotkeys(true); };
         sv.ApplyCloseButtonMode = [this] { ApplyCloseButtonMode(); };
         sv.LayoutToolbar = [this] {
             LayoutToolbar();
-            resize(PanelWidth, height());
+            resize(panelWidth_, height());
         };
         sv.SaveSettings = [this] { SaveSettings(); };
         sv.ApplyEditorBackground = [this](const QColor& c) {
-            if (Editor)
-                Editor->ApplyBackground(c);
+            if (editor_)
+                editor_->ApplyBackground(c);
         };
         sv.DestinationChanged = [this] { UpdateOutputMenu(); };
         sv.Center = [this](QWidget* form) {
-            if (Editor && Editor->isVisible())
-                Editor->CenterOnEditorMonitor(form);
+            if (editor_ && editor_->isVisible())
+                editor_->CenterOnEditorMonitor(form);
             else
                 CenterOnPanelMonitor(form);
         };
@@ -47,8 +48,8 @@ void TMainPanel::ShowSettings(bool focusOutputFolder) {
         sv.ShowError = env_.ShowError;
         if (env_.AdjustSettingsServices)
             env_.AdjustSettingsServices(sv);
-        AddDefaultSettingsWinDialogs(sv, *Settings);
-        TSettingsWin win(*Settings, std::move(sv), DialogOwner());
+        AddDefaultSettingsWinDialogs(sv, *Settings());
+        TSettingsWin win(*Settings(), std::move(sv), DialogOwner());
         win.FocusFolder = focusOutputFolder;
         ShowPanelDialog(&win);
     });
@@ -56,12 +57,12 @@ void TMainPanel::ShowSettings(bool focusOutputFolder) {
 
 QWidget* TMainPanel::DialogOwner() {
     // A window opened from the editor belongs to the editor's window.
-    return Editor && Editor->isVisible() ? static_cast<QWidget*>(Editor) : this;
+    return editor_ && editor_->isVisible() ? static_cast<QWidget*>(editor_.data()) : this;
 }
 
 void TMainPanel::MenuHelpClick() {
     Guarded([&] {
-        TTipOfDay tips(*Settings, ProgramFolder, DialogOwner());
+        TTipOfDay tips(*Settings(), ProgramFolder(), DialogOwner());
         ShowPanelDialog(&tips);
     });
 }

@@ -54,11 +54,8 @@ EditorContext CompleteEditorContext(EditorContext c) {
             *f = [] {};
     if (!c.ShapedCaptureRegion)
         c.ShapedCaptureRegion = [] { return QRegion(); };
-    if (!c.PanelBusy || !c.SetPanelBusy) {
-        auto busy = std::make_shared<bool>(false);
-        c.PanelBusy = [busy] { return *busy; };
-        c.SetPanelBusy = [busy](bool b) { *busy = b; };
-    }
+    if (!c.HoldPanelBusy)
+        c.HoldPanelBusy = [] { return std::shared_ptr<void>(); };
     if (!c.AskCaptionText)
         c.AskCaptionText = [] {};
     if (!c.CaptionText)

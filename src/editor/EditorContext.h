@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zc {
 
@@ -45,9 +46,9 @@ struct EditorContext {
     // The panel's commands reached from the editor's menus.
     std::function<void()> ShowSettings, ShowHelp, ShowTutorial, ShowAbout;
 
-    // The panel's Busy flag, held while a command writes or prints.
-    std::function<bool()> PanelBusy;
-    std::function<void(bool)> SetPanelBusy;
+    // Holds the panel's Busy flag while a command writes or prints, until the returned
+    // token is dropped.
+    std::function<std::shared_ptr<void>()> HoldPanelBusy;
     // The caption prompt and bar of the panel (the editor's caption command).
     std::function<void()> AskCaptionText;
     std::function<QString()> CaptionText;

@@ -49,13 +49,9 @@ void TimgFrame::WithChildDialog(const std::function<void()>& show) {
 }
 
 void TimgFrame::WithBusy(const std::function<void()>& body) {
-    bool busy = false;
-    Guarded([&] {
-        busy = ctx_.PanelBusy();
-        ctx_.SetPanelBusy(true);
-    });
+    std::shared_ptr<void> busy;
+    Guarded([&] { busy = ctx_.HoldPanelBusy(); });
     Command(body);
-    Guarded([&] { ctx_.SetPanelBusy(busy); });
 }
 
 void TimgFrame::BntSaveClick() {

@@ -73,9 +73,10 @@ TEST(CaptureFlow, FullScreenToTheClipboardRestoresThePanel) {
     panel->ShowAtStart();
     const int editors = TMainWin::CreatedCount();
     panel->RunCaptureCommand(CaptureCommand::FullScreen);
-    EXPECT_FALSE(panel->Busy);
+    EXPECT_FALSE(panel->IsBusy());
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(panel->DirectCapture);
+    ASSERT_EQ(f.runs.size(), 1u);
+    EXPECT_TRUE(f.runs.back().direct);
     EXPECT_EQ(TMainWin::CreatedCount(), editors) << "no editor window for the clipboard";
     ASSERT_EQ(f.clipboardSets, 1);
     const QImage image = f.clipboard;
@@ -134,7 +135,7 @@ TEST(CaptureFlow, HideAndWaitBeforeTheGrab) {
         EXPECT_EQ(Steps(f.log), c.waits);
         EXPECT_EQ(f.clipboardSets, 1);
         EXPECT_EQ(panel->isVisible(), c.shown);
-        EXPECT_FALSE(panel->Busy);
+        EXPECT_FALSE(panel->IsBusy());
         EXPECT_EQ(f.clicks, 0); // sound switched off
     }
 }
@@ -162,7 +163,7 @@ TEST(CaptureFlow, AHiddenPanelInTheBackgroundWaitsLess) {
         EXPECT_EQ(Steps(f.log), waits);
         EXPECT_EQ(f.clipboardSets, 1);
         EXPECT_FALSE(panel->isVisible());
-        EXPECT_FALSE(panel->Busy);
+        EXPECT_FALSE(panel->IsBusy());
     }
 }
 
@@ -205,10 +206,10 @@ TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.messages.first(),
               "用于“自动保存”的输出文件夹未指定或无效。\r\r请首先在“设置”中指定一个有效的输出文件夹。");
-    EXPECT_EQ(panel->Settings->CaptureDestination, 1);
+    EXPECT_EQ(panel->Settings()->CaptureDestination, 1);
     EXPECT_FALSE(panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->isChecked());
 
-    panel->Settings->AutoOutputFolder = f.root.path();
+    panel->Settings()->AutoOutputFolder = f.root.path();
     panel->OutputList()->findChild<QAction*>("ToAutoSaveMenu")->trigger();
     EXPECT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.Stored()->CaptureDestination, 3);
@@ -219,7 +220,7 @@ TEST(CaptureFlow, AutoSaveNeedsAValidFolder) {
         s.CaptureDestination = 3;
         s.AutoOutputFolder = "/nonexistent/folder";
     });
-    EXPECT_EQ(again->Settings->CaptureDestination, 0);
+    EXPECT_EQ(again->Settings()->CaptureDestination, 0);
 }
 
 TEST(CaptureFlow, OutputDpiAndSwitches) {
@@ -232,15 +233,15 @@ TEST(CaptureFlow, OutputDpiAndSwitches) {
     });
     const int screenDpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
     EXPECT_EQ(panel->OutputDPI(), screenDpi);
-    EXPECT_EQ(panel->Settings->DPI, screenDpi);
-    panel->Settings->DPI = 300;
+    EXPECT_EQ(panel->Settings()->DPI, screenDpi);
+    panel->Settings()->DPI = 300;
     EXPECT_EQ(panel->OutputDPI(), 300);
 
     QMenu* menu = panel->OutputList();
     emit menu->aboutToShow();
     EXPECT_FALSE(menu->findChild<QAction*>("EffectsMenu")->isChecked()); // no effect switched on
     menu->findChild<QAction*>("IncludeMouseMenu")->trigger();
-    EXPECT_TRUE(panel->Settings->DisplayMouseCursor);
+    EXPECT_TRUE(panel->Settings()->DisplayMouseCursor);
 }
 
 namespace {
@@ -285,8 +286,9 @@ TEST(CaptureFlow, OverlayModesDeliverTheirPickOrNothing) {
         auto p = f.Make([](TProgramSettings& s) { s.CaptureDestination = 1; });
         p->RunCaptureCommand(CaptureCommand::Rectangle);
         EXPECT_EQ(asked, std::vector<CaptureCommand>{CaptureCommand::Rectangle});
-        EXPECT_FALSE(p->Busy);
-        EXPECT_FALSE(p->DirectCapture);
+        EXPECT_FALSE(p->IsBusy());
+        ASSERT_EQ(f.runs.size(), 1u);
+        EXPECT_FALSE(f.runs.back().direct);
         if (pick) {
             EXPECT_EQ(f.clipboard.size(), QSize(40, 30));
             EXPECT_EQ(f.clicks, 1);
@@ -338,7 +340,7 @@ TEST(CaptureFlow, TheOverlayIsMadeWhileThePanelHidesAndReadsTheDesktopAfterTheWa
     p->RunCaptureCommand(CaptureCommand::Freehand);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(f.clipboardSets, 0);
-    EXPECT_FALSE(p->Busy);
+    EXPECT_FALSE(p->IsBusy());
 }
 
 TEST(CaptureFlow, TheMinimiseTipShowsOncePerSettingsFile) {
@@ -405,8 +407,8 @@ TEST(CaptureFlow, OnlyTheEditorDestinationMakesAnEditorWindow) {
         panel->RunCaptureCommand(CaptureCommand::FullScreen);
         EXPECT_EQ(TMainWin::CreatedCount() - before, c.editors) << ToInt(c.destination);
         EXPECT_EQ(shown, c.editors);
-        EXPECT_FALSE(panel->Busy);
-        EXPECT_EQ(panel->Editor, nullptr);
+        EXPECT_FALSE(panel->IsBusy());
+        EXPECT_EQ(panel->OpenEditor(), nullptr);
         const QSize monitor = QGuiApplication::primaryScreen()->geometry().size();
         switch (c.destination) {
         case CaptureDestination::Clipboard:
@@ -449,5 +451,5 @@ TEST(CaptureFlow, AFailedAutoSaveEndsInTheEditorWithTheCapture) {
     EXPECT_EQ(f.errors, QStringList{"无法保存文件，它可能是只读的或正被其他程序使用。"});
     EXPECT_EQ(inEditor, QGuiApplication::primaryScreen()->geometry().size());
     EXPECT_TRUE(ownContainer);
-    EXPECT_FALSE(panel->Busy);
+    EXPECT_FALSE(panel->IsBusy());
 }

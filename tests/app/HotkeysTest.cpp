@@ -2,6 +2,7 @@
 #include "app/CaptureTiming.h"
 #include "app/CommandTable.h"
 #include "app/PanelFixture.h"
+#include "app/PanelHotkeys.h"
 #include "app/UMainPanel.h"
 #include "dialogs/USettingsWin.h"
 #include "editor/UMainWin.h"
@@ -32,11 +33,11 @@ TEST(PanelHotkeys, AComboTakenTwiceGoesToTheLowerSlotAndAPressNamesItsSlot) {
         int modifiers, key, slot;
     } presses[] = {{4, 44, 1}, {1, 44, 2}, {0, 44, 5}, {3, 44, 6}, {6, 44, 4}};
     for (const auto& p : presses) {
-        panel->PendingHotkey = 0;
+        panel->Hotkeys().ForgetPendingHotkey();
         ASSERT_TRUE(f.keys->Press(p.modifiers, p.key)) << p.modifiers;
-        EXPECT_EQ(panel->PendingHotkey, p.slot) << p.modifiers;
-        EXPECT_TRUE(panel->CaptureTimer()->isActive());
-        panel->CaptureTimer()->stop();
+        EXPECT_EQ(panel->Hotkeys().PendingHotkey(), p.slot) << p.modifiers;
+        EXPECT_TRUE(panel->Hotkeys().CaptureTimer()->isActive());
+        panel->Hotkeys().CaptureTimer()->stop();
     }
     EXPECT_FALSE(f.keys->Press(2, 44)); // Ctrl+PrtSc: nobody now that hot key 3 moved to Alt
 }
@@ -61,7 +62,7 @@ TEST(PanelHotkeys, FreshSettingsRegisterSixWithHints) {
     auto panel = f.Make();
     EXPECT_TRUE(f.messages.isEmpty());
     EXPECT_EQ(f.keys->registered.size(), 6);
-    EXPECT_EQ(panel->HotkeyIds[7], 0);
+    EXPECT_EQ(panel->Hotkeys().RegisteredId(7), 0);
     EXPECT_EQ(panel->Button("BntFullScreen")->toolTip(), "捕捉全屏幕 <PrtSc>");
     EXPECT_EQ(panel->Button("BntActiveWindow")->toolTip(), "捕捉活动窗口 <Shift+PrtSc>");
     EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜");
@@ -87,12 +88,12 @@ TEST(PanelHotkeys, ConflictsAreReportedAndLeftOut) {
     EXPECT_TRUE(m.contains("PrtSc  -->  \"捕捉全屏幕\"\r"));
     EXPECT_EQ(panel->Button("BntRectangle")->toolTip(), "捕捉矩形区域");
     EXPECT_EQ(panel->Button("BntFullScreen")->toolTip(), "捕捉全屏幕");
-    EXPECT_EQ(panel->HotkeyIds[3], 0);
+    EXPECT_EQ(panel->Hotkeys().RegisteredId(3), 0);
     EXPECT_EQ(panel->Button("BntMagnifier")->toolTip(), "屏幕放大镜 <(无)>");
     EXPECT_FALSE(m.contains("屏幕放大镜"));
 
     // Re-registering without the message stays silent.
-    panel->RegisterHotkeys(false);
+    panel->Hotkeys().RegisterHotkeys(false);
     EXPECT_EQ(f.messages.size(), 1);
 }
 
@@ -116,42 +117,66 @@ TEST(PanelHotkeys, StoredCodesThatNameNoKeyAreLeftOutQuietly) {
 TEST(PanelHotkeys, InvalidCodesOfTheFirstFiveBecomeP) {
     PanelFixture f;
     auto panel = f.Make([](TProgramSettings& s) { s.HotkeyCode3 = 91; });
-    EXPECT_EQ(panel->Settings->HotkeyCode3, 80);
+    EXPECT_EQ(panel->Settings()->HotkeyCode3, 80);
     EXPECT_EQ(f.keys->registered.value(3), qMakePair(2, 80));
 }
 
 TEST(PanelHotkeys, PressWhileBusy) {
-    PanelFixture f;
-    auto panel = f.Make();
-    ASSERT_TRUE(f.keys->Press(0, 44));
-    EXPECT_EQ(panel->PendingHotkey, 5);
-    EXPECT_TRUE(panel->CaptureTimer()->isActive());
-    panel->CaptureTimer()->stop();
+    PanelFixture::EnsureApp();
+    TProgramSettings settings(96);
+    FakeHotkeyService* keys = nullptr;
+    bool busy = false;
+    QWidget* editor = nullptr;
+    QStringList messages;
+    std::vector<CaptureCommand> ran;
+    PanelHotkeys::Services sv;
+    sv.CreateHotkeys = [&](QObject*) {
+        auto k = std::make_unique<FakeHotkeyService>();
+        keys = k.get();
+        return k;
+    };
+    sv.Commands = CaptureCommandTable();
+    sv.Inform = [&](QWidget*, const QString& text) { messages << text; };
+    sv.Busy = [&] { return busy; };
+    sv.OpenEditor = [&] { return editor; };
+    sv.Run = [&](CaptureCommand command) { ran.push_back(command); };
+    PanelHotkeys hotkeys(settings, sv);
+    hotkeys.RegisterHotkeys(false);
+    ASSERT_TRUE(keys->Press(0, 44));
+    EXPECT_EQ(hotkeys.PendingHotkey(), 5);
+    EXPECT_TRUE(hotkeys.CaptureTimer()->isActive());
+    hotkeys.CaptureTimer()->stop();
 
     // Busy without an editor: the press is dropped silently.
-    panel->Busy = true;
-    panel->CaptureTimerTimer();
-    EXPECT_TRUE(f.messages.isEmpty());
+    busy = true;
+    hotkeys.CaptureTimerTimer();
+    EXPECT_TRUE(messages.isEmpty());
 
     // Busy with an editor: it comes forward with the message, once per press.
-    TMainWin editor{EditorContext{}};
-    panel->Editor = &editor;
-    panel->CaptureTimerTimer();
-    ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_EQ(f.messages.first(), "在 Zembrite 编辑器关闭前无法进行屏幕捕捉!");
-    EXPECT_TRUE(editor.isVisible());
-    EXPECT_FALSE(panel->BusyMessageShown);
-    panel->Editor = nullptr;
-    panel->Busy = false;
+    TMainWin window{EditorContext{}};
+    editor = &window;
+    hotkeys.CaptureTimerTimer();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), "在 Zembrite 编辑器关闭前无法进行屏幕捕捉!");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(hotkeys.BusyMessageShowing());
+    EXPECT_TRUE(ran.empty());
+    window.hide();
+
+    // Idle again: the press starts its command.
+    busy = false;
+    editor = nullptr;
+    hotkeys.CaptureTimerTimer();
+    EXPECT_EQ(ran, std::vector<CaptureCommand>{CaptureCommand::FullScreen});
 }
 
 TEST(PanelHotkeys, DestroyReleasesEveryKey) {
     PanelFixture f;
     auto panel = f.Make();
     FakeHotkeyService* keys = f.keys;
-    panel->UnregisterHotkeys();
+    panel->Hotkeys().UnregisterHotkeys();
     EXPECT_TRUE(keys->registered.isEmpty());
-    EXPECT_EQ(panel->HotkeyIds, (std::array<int, 9>{}));
+    EXPECT_EQ(panel->Hotkeys().RegisteredIds(), (std::array<int, 9>{}));
 }
 
 TEST(PanelCommands, ToolbarTrayAndHotkeyNamesComeFromTheOneTable) {
@@ -204,7 +229,7 @@ TEST(Hotkeys, TheSettingsDialogTakesTheHotkeysBackWhenCancelled) {
     EXPECT_EQ(f.keys->registered.size(), 5);
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages[0].contains("Ctrl+PrtSc")) << f.messages[0].toStdString();
-    EXPECT_FALSE(panel.Busy);
+    EXPECT_FALSE(panel.IsBusy());
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_F(MainPanelTest, LayoutFollowsTheIncludeSettings) {
         s.IncludePicker = true;
     });
     TMainPanel panel(Env());
-    EXPECT_EQ(panel.PanelWidth, 259);
+    EXPECT_EQ(panel.PanelWidth(), 259);
     EXPECT_EQ(panel.width(), 259);
     EXPECT_EQ(panel.Button("BntMinimize")->x(), 218);
     EXPECT_EQ(panel.Button("BntClose")->x(), 236);
@@ -111,7 +111,7 @@ TEST_F(MainPanelTest, CloseButtonMode) {
     EXPECT_EQ(panel.Button("BntClose")->toolTip(), "最小化");
     panel.Button("BntClose")->click();
     EXPECT_FALSE(panel.isVisible()); // hidden to the tray, not closed
-    EXPECT_TRUE(panel.Settings->ShowMinizeTip);
+    EXPECT_TRUE(panel.Settings()->ShowMinizeTip);
 }
 
 TEST_F(MainPanelTest, StartRepairsAndPlacesThePanel) {
@@ -124,10 +124,10 @@ TEST_F(MainPanelTest, StartRepairsAndPlacesThePanel) {
         s.LastMainY = 6;
     });
     TMainPanel panel(Env());
-    EXPECT_EQ(panel.Settings->CaptureDestination, 0);
-    EXPECT_EQ(panel.Settings->HotkeyCode1, 0x50);
-    EXPECT_EQ(panel.Settings->HotkeyCode7, 0x7C);
-    EXPECT_TRUE(panel.PanelReady);
+    EXPECT_EQ(panel.Settings()->CaptureDestination, 0);
+    EXPECT_EQ(panel.Settings()->HotkeyCode1, 0x50);
+    EXPECT_EQ(panel.Settings()->HotkeyCode7, 0x7C);
+    EXPECT_TRUE(panel.IsReady());
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     EXPECT_EQ(panel.pos(), QPoint(screen.width() - 213 - 15, 150));
 
@@ -150,7 +150,7 @@ TEST_F(MainPanelTest, ExitSavesOnceAroundTheSessionEnd) {
     {
         TMainPanel panel(Env());
         panel.move(33, 44);
-        panel.Settings->JPEGQuality = 61;
+        panel.Settings()->JPEGQuality = 61;
     }
     auto s = Stored();
     ASSERT_NE(s, nullptr);
@@ -187,7 +187,7 @@ TEST_F(MainPanelTest, ShowMeRestoresAHiddenPanelOnly) {
     EXPECT_TRUE(panel.isVisible());
 
     panel.hide();
-    panel.Busy = true; // busy: the panel stays as it is
+    const BusyFlag::Hold busy = panel.Busy().Raise(); // busy: the panel stays as it is
     panel.OnInstanceMessage("Show Me");
     EXPECT_FALSE(panel.isVisible());
 }
@@ -212,12 +212,12 @@ TEST_F(MainPanelTest, UnwritableEverywhereStillRunsAndSavesSilently) {
     env.Inform = [&](QWidget*, const QString& text) { informed << text; };
     {
         TMainPanel panel(env);
-        EXPECT_EQ(panel.DataFolder, notAFolder + "/");
-        ASSERT_NE(panel.Settings, nullptr);
-        EXPECT_EQ(panel.Settings->JPEGQuality, 90); // defaults
-        panel.Settings->AutoSerial = 7;
-        panel.SaveSettings();
-        EXPECT_EQ(panel.Settings->AutoSerial, 7); // the program goes on with what it holds
+        EXPECT_EQ(panel.DataFolder(), notAFolder + "/");
+        ASSERT_NE(panel.Settings(), nullptr);
+        EXPECT_EQ(panel.Settings()->JPEGQuality, 90); // defaults
+        panel.Settings()->AutoSerial = 7;
+        EXPECT_FALSE(panel.SaveSettings()) << "a settings file that could not be written is reported";
+        EXPECT_EQ(panel.Settings()->AutoSerial, 7); // the program goes on with what it holds
         // Destroying the panel saves once more; that fails the same way.
     }
     EXPECT_TRUE(informed.isEmpty()) << informed.join(' ').toStdString();

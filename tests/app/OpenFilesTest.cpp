@@ -59,20 +59,20 @@ TEST(OpenFiles, OnlyTheFirstDroppedFileCountsAndFoldersAreRefused) {
     EXPECT_FALSE(DragAccepted(panel.get(), {f.root.path(), a})); // a folder first
     EXPECT_FALSE(DragAccepted(panel.get(), {f.root.filePath("missing.png")}));
 
-    panel->DropFileTargetDrop({f.root.path(), a});
-    EXPECT_FALSE(panel->FullPreviewTimer()->isActive());
-    EXPECT_TRUE(panel->DroppedFile.isEmpty());
+    panel->Files().DropFileTargetDrop({f.root.path(), a});
+    EXPECT_FALSE(panel->Files().FullPreviewTimer()->isActive());
+    EXPECT_TRUE(panel->Files().DroppedFile().isEmpty());
 
-    panel->DropFileTargetDrop({a, b});
-    EXPECT_EQ(panel->DroppedFile, a);
-    EXPECT_TRUE(panel->FullPreviewTimer()->isActive());
+    panel->Files().DropFileTargetDrop({a, b});
+    EXPECT_EQ(panel->Files().DroppedFile(), a);
+    EXPECT_TRUE(panel->Files().FullPreviewTimer()->isActive());
     QSize shown;
     CloseEditorWhenShown(&shown);
-    panel->FullPreviewTimerTimer();
+    panel->Files().FullPreviewTimerTimer();
     EXPECT_EQ(shown, QSize(3, 2));
-    EXPECT_FALSE(panel->Busy);
-    EXPECT_EQ(panel->Editor, nullptr);
-    EXPECT_TRUE(panel->DroppedFileData.isNull()); // the copy lives only until the file opened
+    EXPECT_FALSE(panel->IsBusy());
+    EXPECT_EQ(panel->OpenEditor(), nullptr);
+    EXPECT_TRUE(panel->Files().DroppedFileData().isNull()); // the copy lives only until the file opened
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
@@ -80,13 +80,13 @@ TEST(OpenFiles, AFreshFileDeletedAfterTheDropOpensFromMemory) {
     PanelFixture f;
     auto panel = f.Make();
     const QString path = WriteImage(f.root, "download.png", {7, 4});
-    panel->DropFileTargetDrop({path});
-    ASSERT_FALSE(panel->DroppedFileData.isNull());
-    EXPECT_EQ(panel->DroppedFileDate, GetFileDateTime(path));
+    panel->Files().DropFileTargetDrop({path});
+    ASSERT_FALSE(panel->Files().DroppedFileData().isNull());
+    EXPECT_EQ(panel->Files().DroppedFileDate(), GetFileDateTime(path));
     ASSERT_TRUE(QFile::remove(path)); // the browser takes its temporary file back
     QSize shown;
     CloseEditorWhenShown(&shown);
-    panel->FullPreviewTimerTimer();
+    panel->Files().FullPreviewTimerTimer();
     EXPECT_EQ(shown, QSize(7, 4));
     EXPECT_TRUE(f.messages.isEmpty());
 }
@@ -100,11 +100,11 @@ TEST(OpenFiles, AnOldFileIsOpenedByNameWithoutACopy) {
     ASSERT_TRUE(
         file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     file.close();
-    panel->DropFileTargetDrop({path});
-    EXPECT_TRUE(panel->DroppedFileData.isNull());
+    panel->Files().DropFileTargetDrop({path});
+    EXPECT_TRUE(panel->Files().DroppedFileData().isNull());
     QFile::remove(path); // gone before the timer: nothing opens, nothing is said
     const int before = TMainWin::CreatedCount();
-    panel->FullPreviewTimerTimer();
+    panel->Files().FullPreviewTimerTimer();
     EXPECT_EQ(TMainWin::CreatedCount(), before);
     EXPECT_TRUE(f.messages.isEmpty());
 }
@@ -116,10 +116,10 @@ TEST(OpenFiles, AHugeFreshFileIsNotCopiedIntoMemory) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize((1LL << 30) + 1)); // sparse: costs no disk
     big.close();
-    panel->DropFileTargetDrop({big.fileName()});
-    EXPECT_EQ(panel->DroppedFile, big.fileName());
-    EXPECT_TRUE(panel->DroppedFileData.isNull());
-    panel->FullPreviewTimer()->stop();
+    panel->Files().DropFileTargetDrop({big.fileName()});
+    EXPECT_EQ(panel->Files().DroppedFile(), big.fileName());
+    EXPECT_TRUE(panel->Files().DroppedFileData().isNull());
+    panel->Files().FullPreviewTimer()->stop();
 }
 
 TEST(OpenFiles, UnreadableFilesGetTheirMessage) {
@@ -142,12 +142,12 @@ TEST(OpenFiles, UnreadableFilesGetTheirMessage) {
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("not a picture at all\n");
         text.close();
-        panel.DropFileTargetDrop({text.fileName()});
-        panel.FullPreviewTimerTimer();
+        panel.Files().DropFileTargetDrop({text.fileName()});
+        panel.Files().FullPreviewTimerTimer();
         EXPECT_EQ(f.messages, QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(viewerShown, 0);
-        EXPECT_EQ(panel.Editor, nullptr);
-        EXPECT_FALSE(panel.Busy);
+        EXPECT_EQ(panel.OpenEditor(), nullptr);
+        EXPECT_FALSE(panel.IsBusy());
     }
 }
 
@@ -164,8 +164,8 @@ TEST(OpenFiles, TheViewerOptionShowsTheDroppedPictureFullScreen) {
     f.Store([](TProgramSettings& s) { s.DropToFullScreenViewer = true; });
     TMainPanel panel(env);
     const QString path = WriteImage(f.root, "view.png", {9, 3});
-    panel.DropFileTargetDrop({path});
-    panel.FullPreviewTimerTimer();
+    panel.Files().DropFileTargetDrop({path});
+    panel.Files().FullPreviewTimerTimer();
     EXPECT_EQ(seen, QSize(9, 3));
     EXPECT_EQ(name, path);
 }
@@ -179,17 +179,17 @@ TEST(OpenFiles, TheOpenCommandShowsTheEditorOnlyForAChosenPicture) {
     f.Store({});
     TMainPanel panel(env);
     const int before = TMainWin::CreatedCount();
-    panel.OpenFileMenuClick(); // cancelled
+    panel.Files().OpenFileMenuClick(); // cancelled
     EXPECT_EQ(TMainWin::CreatedCount() - before, 1);
-    EXPECT_EQ(panel.Editor, nullptr);
-    EXPECT_FALSE(panel.Busy);
+    EXPECT_EQ(panel.OpenEditor(), nullptr);
+    EXPECT_FALSE(panel.IsBusy());
 
     answer = WriteImage(f.root, "open.png", {6, 1});
     QSize shown;
     CloseEditorWhenShown(&shown);
-    panel.OpenFileMenuClick();
+    panel.Files().OpenFileMenuClick();
     EXPECT_EQ(shown, QSize(6, 1));
-    EXPECT_FALSE(panel.Busy);
+    EXPECT_FALSE(panel.IsBusy());
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(PanelDialogs, MenuItemsOpenTheirDialogWhileThePanelIsBusy) {
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 seen << QString::fromLatin1(d->metaObject()->className());
-                busyMeanwhile = busyMeanwhile || panel->Busy;
+                busyMeanwhile = busyMeanwhile || panel->IsBusy();
                 d->reject();
             }
         });
@@ -46,7 +46,7 @@ TEST(PanelDialogs, MenuItemsOpenTheirDialogWhileThePanelIsBusy) {
         EXPECT_TRUE(seen.contains(QString::fromLatin1(c.dialogClass)))
             << c.item << " " << seen.join(',').toStdString();
         EXPECT_TRUE(busyMeanwhile) << c.item;
-        EXPECT_FALSE(panel->Busy) << c.item;
+        EXPECT_FALSE(panel->IsBusy()) << c.item;
     }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // A panel in a temporary configuration folder, with every outside service faked: hot keys
 // in memory, recorded messages and balloon tips, a sound device and a clock that only log.
+#include "app/CaptureRun.h"
+#include "app/PanelFiles.h"
+#include "app/PanelHotkeys.h"
+#include "app/PanelMenus.h"
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
@@ -52,6 +56,13 @@ struct PanelFixture {
     std::vector<QImage> printed;
     QStringList errors;
     QStringList openedFolders;
+    // Each capture as it ended: whether it was taken without an overlay, and its look.
+    struct RunSeen {
+        CaptureCommand command;
+        bool direct;
+        CaptureLook look;
+    };
+    std::vector<RunSeen> runs;
 
     static void EnsureApp() {
         static int argc = 1;
@@ -96,6 +107,9 @@ struct PanelFixture {
         env.Print = [this](const QImage& image) { printed.push_back(image); };
         env.ShowError = [this](QWidget*, const QString& text) { errors << text; };
         env.OpenFolder = [this](const QString& folder) { openedFolders << folder; };
+        env.CaptureEnded = [this](const CaptureRun& run) {
+            runs.push_back({run.Command(), run.Direct(), run.Look()});
+        };
         return env;
     }
     // Stores the settings (defaults with `change` applied) and starts a panel on them.

@@ -1,6 +1,8 @@
 // Real key grabs on the test display: presses reach the panel whatever the lock keys say,
 // a combination another client holds is reported and left out, and a key this keyboard
 // lacks is left out without a word.
+#include "app/PanelFiles.h"
+#include "app/PanelHotkeys.h"
 #include "app/UMainPanel.h"
 #include "dialogs/UHotkeyWin.h"
 #include "dialogs/USettingsWin.h"
@@ -124,26 +126,26 @@ TEST(HotkeysX11, PressesArriveAndConflictsAreReported) {
         if (numLock)
             Key("Num_Lock");
         for (const Case& c : cases) {
-            panel.PendingHotkey = 0;
+            panel.Hotkeys().ForgetPendingHotkey();
             Key(c.keys);
-            EXPECT_TRUE(ProcessUntil([&] { return panel.PendingHotkey == c.hotkey; }))
+            EXPECT_TRUE(ProcessUntil([&] { return panel.Hotkeys().PendingHotkey() == c.hotkey; }))
                 << c.keys << (numLock ? " with NumLock" : "");
-            panel.CaptureTimer()->stop();
+            panel.Hotkeys().CaptureTimer()->stop();
         }
     }
     Key("Num_Lock");
     Key("Caps_Lock");
-    panel.PendingHotkey = 0;
+    panel.Hotkeys().ForgetPendingHotkey();
     Key("Print");
-    EXPECT_TRUE(ProcessUntil([&] { return panel.PendingHotkey == 5; })) << "with CapsLock";
+    EXPECT_TRUE(ProcessUntil([&] { return panel.Hotkeys().PendingHotkey() == 5; })) << "with CapsLock";
     Key("Caps_Lock");
 
     // Released keys no longer fire.
-    panel.UnregisterHotkeys();
-    panel.PendingHotkey = 0;
+    panel.Hotkeys().UnregisterHotkeys();
+    panel.Hotkeys().ForgetPendingHotkey();
     Key("Print");
     ProcessUntil([] { return false; }, 300);
-    EXPECT_EQ(panel.PendingHotkey, 0);
+    EXPECT_EQ(panel.Hotkeys().PendingHotkey(), 0);
 }
 
 TEST(HotkeysX11, WindowsKeyFiresAndAKeyThisKeyboardLacksIsLeftOutQuietly) {
@@ -171,15 +173,15 @@ TEST(HotkeysX11, WindowsKeyFiresAndAKeyThisKeyboardLacksIsLeftOutQuietly) {
     QStringList messages;
     {
         TMainPanel panel(Env(root, messages));
-        ASSERT_EQ(panel.Settings->HotkeyCode8, missing);
+        ASSERT_EQ(panel.Settings()->HotkeyCode8, missing);
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
-        EXPECT_EQ(panel.HotkeyIds[7], 7);
-        EXPECT_EQ(panel.HotkeyIds[8], 0) << "F" << missing - 111 << " has no key to grab";
+        EXPECT_EQ(panel.Hotkeys().RegisteredId(7), 7);
+        EXPECT_EQ(panel.Hotkeys().RegisteredId(8), 0) << "F" << missing - 111 << " has no key to grab";
 
-        panel.PendingHotkey = 0;
+        panel.Hotkeys().ForgetPendingHotkey();
         Key("super");
-        EXPECT_TRUE(ProcessUntil([&] { return panel.PendingHotkey == 7; }));
-        panel.CaptureTimer()->stop();
+        EXPECT_TRUE(ProcessUntil([&] { return panel.Hotkeys().PendingHotkey() == 7; }));
+        panel.Hotkeys().CaptureTimer()->stop();
         EXPECT_FALSE(OtherClient(kSuperL, 0).holds) << "the panel holds the Windows key";
     }
     // The panel gives the key back when it goes.
@@ -207,13 +209,13 @@ TEST(HotkeysX11, TheHotkeyDialogTakesOurOwnCombinationAndNoCaptureStarts) {
             });
             if (!dialog)
                 return;
-            panel.PendingHotkey = 0;
+            panel.Hotkeys().ForgetPendingHotkey();
             Key("ctrl+shift+Print"); // hot key 4, the freehand capture
             ProcessUntil([&] { return dialog->KeyCode == 44; });
             ProcessUntil([] { return false; }, 300); // a capture would have been asked for by now
             keyCode = dialog->KeyCode;
             modifiers = dialog->Modifiers;
-            pending = panel.PendingHotkey;
+            pending = panel.Hotkeys().PendingHotkey();
             dialog->reject();
         });
         settings->editHotKeyCode(4);
@@ -225,8 +227,9 @@ TEST(HotkeysX11, TheHotkeyDialogTakesOurOwnCombinationAndNoCaptureStarts) {
     EXPECT_EQ(modifiers, 6);
     EXPECT_EQ(pending, 0);
 
-    panel.PendingHotkey = 0;
+    panel.Hotkeys().ForgetPendingHotkey();
     Key("ctrl+shift+Print");
-    EXPECT_TRUE(ProcessUntil([&] { return panel.PendingHotkey == 4; })) << "registered again after Cancel";
-    panel.CaptureTimer()->stop();
+    EXPECT_TRUE(ProcessUntil([&] { return panel.Hotkeys().PendingHotkey() == 4; }))
+        << "registered again after Cancel";
+    panel.Hotkeys().CaptureTimer()->stop();
 }

@@ -77,8 +77,10 @@ struct EditorTestContext {
             openRequests.push_back(r);
             return openAnswer;
         };
-        c.PanelBusy = [this] { return busy; };
-        c.SetPanelBusy = [this](bool b) { busy = b; };
+        c.HoldPanelBusy = [this] {
+            busy = true;
+            return std::shared_ptr<void>(nullptr, [this](void*) { busy = false; });
+        };
         c.ShowSettings = [this] { ++settingsShown; };
         c.Now = [this] { return now; };
         c.FallbackFolder = fallbackFolder;

@@ -241,9 +241,10 @@ TEST(CaptureWindowsX11, ActiveWindowIsCapturedWithItsFrameElseTheWholeMonitor) {
         ASSERT_EQ(fx.clipboardSets, 1);
         EXPECT_EQ(fx.clipboard.size(), frameRect->size()) << "the client with its title bar and borders";
         EXPECT_EQ(fx.clipboard.convertToFormat(QImage::Format_RGB32), root) << "pixel for pixel";
-        EXPECT_TRUE(panel->CaptureShaped);
-        EXPECT_EQ(panel->CaptureRegionBounds, QRect(QPoint(0, 0), frameRect->size()));
-        EXPECT_EQ(panel->CaptureBackColor, 0xFFFFFF);
+        ASSERT_EQ(fx.runs.size(), 1u);
+        EXPECT_TRUE(fx.runs.back().look.Shape.Shaped);
+        EXPECT_EQ(fx.runs.back().look.Shape.Bounds, QRect(QPoint(0, 0), frameRect->size()));
+        EXPECT_EQ(fx.runs.back().look.BackColor, 0xFFFFFF);
     }
     // The dialog has gone and no other window took the focus (the window manager may go on
     // naming the closed window as the active one): the monitor is captured instead.
@@ -252,7 +253,8 @@ TEST(CaptureWindowsX11, ActiveWindowIsCapturedWithItsFrameElseTheWholeMonitor) {
     panel->RunCaptureCommand(CaptureCommand::ActiveWindow);
     ASSERT_EQ(fx.clipboardSets, 2);
     EXPECT_EQ(fx.clipboard.size(), pf.Monitors().value(0).size());
-    EXPECT_FALSE(panel->CaptureShaped);
+    ASSERT_EQ(fx.runs.size(), 2u);
+    EXPECT_FALSE(fx.runs.back().look.Shape.Shaped);
 }
 
 TEST(CaptureWindowsX11, AMoveBackToWhereTheLastFormSawThePointerIsStillFollowed) {

@@ -1,0 +1,134 @@
+#include "app/PanelFiles.h"
+
+#include "editor/EditorImageLoader.h"
+#include "editor/UimgFrame.h"
+#include "util/Guarded.h"
+#include "util/OrvikUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace zc {
+
+namespace {
+
+constexpr const char* kUnknownFormat = "无法识别的格式!";
+constexpr const char* kUnknownFormatFromBrowser =
+    "无法识别的格式!\r如果此图象是从  Web 浏览器中拖入的，请确定下载进程是已完成的。";
+// A file written this recently may be a browser's temporary copy that goes with the drag.
+constexpr qint64 kFreshFileSeconds = 60;
+// No picture the editor can hold comes near this; a larger fresh file (a video being
+// written, say) is opened by name rather than read into memory whole.
+constexpr qint64 kMaxDropCopyBytes = 1LL << 30;
+
+} // namespace
+
+PanelFiles::PanelFiles(Services services, QObject* parent) : QObject(parent), sv_(std::move(services)) {
+    fullPreviewTimer_ = new QTimer(this);
+    fullPreviewTimer_->setSingleShot(true);
+    fullPreviewTimer_->setInterval(50);
+    connect(fullPreviewTimer_, &QTimer::timeout, this, [this] { Guarded([&] { FullPreviewTimerTimer(); }); });
+}
+
+bool PanelFiles::Acceptable(const QStringList& names) {
+    return !names.isEmpty() && QFileInfo(names.first()).isFile();
+}
+
+const QByteArray* PanelFiles::DroppedBytesFor(const QString& path) const {
+    return !droppedData_.isNull() && path == droppedFile_ ? &droppedData_ : nullptr;
+}
+
+void PanelFiles::OpenFileMenuClick() {
+    {
+        const BusyFlag::Hold busy = sv_.HoldBusy();
+        const bool wasVisible = sv_.PanelVisible();
+        Guarded([&] {
+            sv_.RunNewEditor([](TimgFrame& frame) { frame.BntOpenClick(); });
+            if (wasVisible)
+                sv_.ShowPanel();
+        });
+    }
+    Guarded([&] { sv_.AfterCommand(); });
+}
+
+void PanelFiles::OpenFile1Click() {
+    sv_.ProcessPending();
+    sv_.Pause(150);
+    sv_.ProcessPending();
+    sv_.ProcessPending();
+    OpenFileMenuClick();
+}
+
+void PanelFiles::DropFileTargetDrop(const QStringList& files) {
+    if (!Acceptable(files))
+        return;
+    droppedFile_ = files.first();
+    droppedData_ = QByteArray();
+    droppedDate_ = QDateTime();
+    const QDateTime modified = GetFileDateTime(droppedFile_);
+    if (modified.isValid() && std::abs(modified.secsTo(sv_.Now())) < kFreshFileSeconds &&
+        GetFileSizeByName(droppedFile_) <= kMaxDropCopyBytes) {
+        WaitWhileFileLocked(droppedFile_, [this](int ms) { sv_.Pause(ms); });
+        QFile file(droppedFile_);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError && bytes.size() == file.size()) {
+                droppedData_ = std::move(bytes);
+                // An empty file still counts as a copy: it is what was dropped.
+                if (droppedData_.isNull())
+                    droppedData_ = QByteArray("", 0);
+                droppedDate_ = modified;
+            }
+        }
+    }
+    fullPreviewTimer_->start();
+}
+
+void PanelFiles::FullPreviewTimerTimer() {
+    fullPreviewTimer_->stop();
+    {
+        const BusyFlag::Hold busy = sv_.HoldBusy();
+        const bool wasVisible = sv_.PanelVisible();
+        Guarded([&] {
+            if (wasVisible)
+                sv_.HidePanel();
+            sv_.Pause(100);
+            if (QFileInfo(droppedFile_).isFile() || !droppedData_.isNull()) {
+                if (sv_.DropToViewer())
+                    ShowFullScreenViewer(droppedFile_);
+                else
+                    OpenDroppedFileInEditor();
+            }
+        });
+        droppedData_ = QByteArray();
+        droppedDate_ = QDateTime();
+        if (wasVisible)
+            Guarded([&] { sv_.ShowPanel(); });
+    }
+    Guarded([&] { sv_.AfterCommand(); });
+}
+
+void PanelFiles::OpenDroppedFileInEditor() {
+    const QString file = droppedFile_;
+    if (!sv_.RunNewEditor([&file](TimgFrame& frame) { frame.OpenImageFile(file); }))
+        sv_.Inform(nullptr, QString::fromUtf8(kUnknownFormat));
+}
+
+void PanelFiles::ShowFullScreenViewer(const QString& fileName) {
+    Guarded([&] {
+        QString error;
+        const QImage image = LoadImageForEditor(fileName, &error, DroppedBytesFor(fileName));
+        if (image.isNull()) {
+            sv_.Inform(nullptr, QString::fromUtf8(kUnknownFormatFromBrowser));
+            return;
+        }
+        if (sv_.FullScreenViewer)
+            sv_.FullScreenViewer(nullptr, image, fileName);
+    });
+}
+
+} // namespace zc
