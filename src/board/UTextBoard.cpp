@@ -232,7 +232,6 @@ void TTextBoard::TransAndShadow(const BoardToolRow& tool) {
     const int x = tool.TransShadow.X;
     auto* label = PageLabel(p, QStringLiteral("不透明度:"), x, 60);
     label->setObjectName(QLatin1String(tool.TransShadow.TransKey) + QLatin1String("Label"));
-    transLabel_[page] = label;
     auto* bar = new QSlider(Qt::Horizontal, p);
     bar->setObjectName(QLatin1String(tool.TransShadow.TransKey));
     bar->setRange(0, 100);
@@ -255,7 +254,6 @@ void TTextBoard::CreatePages() {
     Shadow.assign(pages, nullptr);
     ShadowButton.assign(pages, nullptr);
     ShadowSpec.assign(pages, TShadowSpec{});
-    transLabel_.assign(pages, nullptr);
     controls_.assign(pages, {});
 
     QWidget* p0 = NewPage(0, QStringLiteral("就绪"));

@@ -50,7 +50,7 @@ bool ShowDrawingBoard(QWidget* parent, QImage& image, TTextBoardSettings& settin
 class TTextBoard : public QDialog {
     Q_OBJECT
   public:
-    // `tools` are the board's tools, row i on page i + 1.
+    // `tools` are the board's tools, row i on page i + 1; the board keeps the span, not a copy.
     TTextBoard(TTextBoardSettings& settings, const BoardServices& services, QWidget* parent = nullptr,
                std::span<const BoardToolRow> tools = BoardTools());
     ~TTextBoard() override;
@@ -188,7 +188,6 @@ class TTextBoard : public QDialog {
 
     std::span<const BoardToolRow> tools_;
     std::vector<std::vector<QWidget*>> controls_; // by page, as the row's controls
-    std::vector<QLabel*> transLabel_;             // by page
     TTextBoardSettings& settings_;
     BoardServices services_;
     QPoint rightPress_;
