@@ -93,11 +93,7 @@ void TTextBoard::ConnectTool(const BoardToolRow& row) {
     const BoardToolRow* t = &row;
     const int page = row.Page();
     QToolButton* button = ToolButton[size_t(page)];
-    if (row.Shape.Kind == VectorKind::Picture)
-        connect(button, &QToolButton::clicked, this, [this, t] { Guarded([&] { BntWatermarkClick(*t); }); });
-    else
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { Guarded([&] { BntToolClick(button); }); });
+    connect(button, &QToolButton::clicked, this, [this, button] { Guarded([&] { BntToolClick(button); }); });
 
     for (size_t i = 0; i < row.Controls.size(); ++i) {
         const BoardControl* c = &row.Controls[i];
@@ -204,6 +200,10 @@ void TTextBoard::BntToolClick(QToolButton* button) {
     for (const BoardToolRow& t : tools_) {
         if (ToolButton[size_t(t.Page())] != button)
             continue;
+        if (t.Shape.Kind == VectorKind::Picture) {
+            BntWatermarkClick(t); // asks for the picture first
+            return;
+        }
         M mode = M::Select;
         switch (t.Shape.Kind) {
         case VectorKind::TextBox:
