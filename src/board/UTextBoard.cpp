@@ -67,8 +67,9 @@ bool ShowDrawingBoard(QWidget* parent, QImage& image, TTextBoardSettings& settin
     return true;
 }
 
-TTextBoard::TTextBoard(TTextBoardSettings& settings, const BoardServices& services, QWidget* parent)
-    : QDialog(parent), settings_(settings), services_(services) {
+TTextBoard::TTextBoard(TTextBoardSettings& settings, const BoardServices& services, QWidget* parent,
+                       std::span<const BoardToolRow> tools)
+    : QDialog(parent), tools_(tools), settings_(settings), services_(services) {
     setWindowTitle(QStringLiteral("绘画"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -76,6 +77,7 @@ TTextBoard::TTextBoard(TTextBoardSettings& settings, const BoardServices& servic
     setWindowState(Qt::WindowMaximized);
     CreateControls();
     CreatePages();
+    FindNamedControls();
 
     ImageEnV->PickTolerance = 10;
     ImageEnV->GripSize = 3;
@@ -145,20 +147,15 @@ void TTextBoard::CreateControls() {
         return b;
     };
     BntSelect = tool("BntSelect", QStringLiteral("选择对象"), true, "edit-select");
-    BntText = tool("BntText", QStringLiteral("文本"), true, "draw-text");
-    BntPolyline = tool("BntPolyline", QStringLiteral("画笔"), true, "draw-freehand");
-    BntLine = tool("BntLine", QStringLiteral("直线"), true, "draw-line");
-    BntRectangle1 = tool("BntRectangle1", QStringLiteral("矩形 (仅边框)"), true, "select-rectangular");
-    BntRectangle2 = tool("BntRectangle2", QStringLiteral("矩形"), true, "draw-rectangle");
-    BntEllipse1 = tool("BntEllipse1", QStringLiteral("椭圆 (仅边框)"), true, "draw-ellipse");
-    BntEllipse2 = tool("BntEllipse2", QStringLiteral("椭圆"), true, "draw-circle");
-    BntMarker = tool("BntMarker", QStringLiteral("高亮"), true, "draw-highlight");
-    BntWatermark = tool("BntWatermark", QStringLiteral("水印图象"), true, "insert-image");
     auto* tools = new QButtonGroup(this);
     tools->setExclusive(true);
-    for (QToolButton* b : {BntSelect, BntText, BntPolyline, BntLine, BntRectangle1, BntRectangle2,
-                           BntEllipse1, BntEllipse2, BntMarker, BntWatermark})
+    tools->addButton(BntSelect);
+    ToolButton.assign(size_t(PageCount()), nullptr);
+    for (const BoardToolRow& t : tools_) {
+        QToolButton* b = tool(t.Button.Name, QString::fromUtf8(t.Button.Hint), true, t.Button.Icon);
+        ToolButton[size_t(t.Page())] = b;
         tools->addButton(b);
+    }
     BntSelect->setChecked(true);
     BntDelete = tool("BntDelete", QStringLiteral("删除"), false, "edit-delete");
     BntOriginalSize = tool("BntOriginalSize", QStringLiteral("100%"), true, "zoom-original");
@@ -229,108 +226,120 @@ QSpinBox* TTextBoard::WeightEdit(QWidget* page, const char* name, int lo, int x)
     return s;
 }
 
-void TTextBoard::TransAndShadow(int page, int x) {
-    static const char* names[10][3] = {
-        {"", "", ""},
-        {"TextTrans", "TextShadow", "BntTextShadowSettings"},
-        {"FreeHandTrans", "FreeHandShadow", "BntFreehandShadowSettings"},
-        {"SLineTrans", "SLineShadow", "BntSLineShadowSettings"},
-        {"RectTrans", "RectShadow", "BntRectShadowSettings"},
-        {"Rect2Trans", "Rect2Shadow", "BntRect2ShadowSettings"},
-        {"EllipseTrans", "EllipseShadow", "BntEllipseShadowSettings"},
-        {"Ellipse2Trans", "Ellipse2Shadow", "BntEllipse2ShadowSettings"},
-        {"MarkerTrans", "MarkerShadow", "BntMarkerShadowSettings"},
-        {"WatermarkTrans", "WatermarkShadow", "BntWatermarkShadowSettings"},
-    };
-    QWidget* p = Page[size_t(page)];
+void TTextBoard::TransAndShadow(const BoardToolRow& tool) {
+    const size_t page = size_t(tool.Page());
+    QWidget* p = Page[page];
+    const int x = tool.TransShadow.X;
     auto* label = PageLabel(p, QStringLiteral("不透明度:"), x, 60);
+    label->setObjectName(QLatin1String(tool.TransShadow.TransKey) + QLatin1String("Label"));
     auto* bar = new QSlider(Qt::Horizontal, p);
-    bar->setObjectName(QLatin1String(names[page][0]));
+    bar->setObjectName(QLatin1String(tool.TransShadow.TransKey));
     bar->setRange(0, 100);
     bar->setGeometry(x + 45, 10, 110, 24);
-    Trans[size_t(page)] = bar;
-    auto* shadow = PageCheck(p, names[page][1], QStringLiteral("阴影"), x + 170, 55);
-    Shadow[size_t(page)] = shadow;
+    Trans[page] = bar;
+    Shadow[page] =
+        PageCheck(p, tool.TransShadow.ShadowKey, QStringLiteral("阴影"), tool.TransShadow.ShadowX, 55);
     auto* dots = new QToolButton(p);
-    dots->setObjectName(QLatin1String(names[page][2]));
+    dots->setObjectName(QLatin1String(tool.TransShadow.Button));
     dots->setText(QStringLiteral("..."));
     dots->setToolTip(QStringLiteral("阴影设置"));
-    dots->setGeometry(x + 225, 10, 24, 24);
-    ShadowButton[size_t(page)] = dots;
-    if (page == 1) {
-        TextTransLabel = label;
-        // The text page places these itself (UpdateTextBorderControls).
-        shadow->move(300, 12);
-        dots->move(355, 10);
-    }
+    dots->setGeometry(tool.TransShadow.ShadowX + 55, 10, 24, 24);
+    ShadowButton[page] = dots;
 }
 
 void TTextBoard::CreatePages() {
+    const size_t pages = size_t(PageCount());
+    Page.assign(pages, nullptr);
+    Trans.assign(pages, nullptr);
+    Shadow.assign(pages, nullptr);
+    ShadowButton.assign(pages, nullptr);
+    ShadowSpec.assign(pages, TShadowSpec{});
+    controls_.assign(pages, {});
+
     QWidget* p0 = NewPage(0, QStringLiteral("就绪"));
     TipText =
         new QLabel(QStringLiteral("此工具可让你在图像上摆放文本、线条、矩形、椭圆形、高亮区和水印"), p0);
     TipText->setObjectName(QStringLiteral("TipText"));
     TipText->setGeometry(8, 12, 600, 20);
 
-    QWidget* p1 = NewPage(1, QStringLiteral("文本 (提示: 在文本对象上双击可以编辑其内容)"));
-    ChkTextBackground = PageCheck(p1, "ChkTextBackground", QStringLiteral("背景"), 8, 55);
-    TextBorderColor = ColourPanel(p1, "TextBorderColor", QStringLiteral("边框颜色"), 68);
-    TextBackgroundColor = ColourPanel(p1, "TextBackgroundColor", QStringLiteral("背景颜色"), 98);
-    TextBorderLabel = PageLabel(p1, QStringLiteral("边框:"), 135, 35);
-    TextWeight = WeightEdit(p1, "TextWeight", 0, 170);
-    TextRoundCorner = PageCheck(p1, "TextRoundCorner", QStringLiteral("圆角"), 232, 60);
-    TextSpaceLabel = PageLabel(p1, QStringLiteral("行距:"), 397, 40);
-    TextSpace = WeightEdit(p1, "TextSpace", 0, 460);
-    TransAndShadow(1, 529);
+    for (const BoardToolRow& t : tools_) {
+        QWidget* page = NewPage(t.Page(), QString::fromUtf8(t.Caption));
+        std::vector<QWidget*>& made = controls_[size_t(t.Page())];
+        for (const BoardControl& c : t.Controls) {
+            const QString text = QString::fromUtf8(c.Text);
+            QWidget* w = nullptr;
+            switch (c.Kind) {
+            case BoardControlKind::Label:
+                w = PageLabel(page, text, c.X, c.Width);
+                if (c.Name)
+                    w->setObjectName(QLatin1String(c.Name));
+                break;
+            case BoardControlKind::Colour:
+                w = ColourPanel(page, c.Name, text, c.X);
+                break;
+            case BoardControlKind::Number:
+                w = WeightEdit(page, c.Name, c.Min, c.X);
+                break;
+            case BoardControlKind::Check:
+                w = PageCheck(page, c.Name, text, c.X, c.Width);
+                break;
+            }
+            made.push_back(w);
+        }
+        TransAndShadow(t);
+    }
+}
 
-    QWidget* p2 = NewPage(2, QStringLiteral("画笔"));
-    FreeHandColor = ColourPanel(p2, "FreeHandColor", QStringLiteral("线条颜色"), 8);
-    PageLabel(p2, QStringLiteral(" 宽度:"), 40, 40);
-    FreeHandWeight = WeightEdit(p2, "FreeHandWeight", 1, 80);
-    TransAndShadow(2, 150);
+void TTextBoard::FindNamedControls() {
+    auto find = [this](auto*& member, const char* name) {
+        using W = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
+        member = findChild<W*>(QLatin1String(name));
+    };
+#define ZC_FIND(member) find(member, #member)
+    ZC_FIND(BntText), ZC_FIND(BntPolyline), ZC_FIND(BntLine), ZC_FIND(BntRectangle1), ZC_FIND(BntRectangle2);
+    ZC_FIND(BntEllipse1), ZC_FIND(BntEllipse2), ZC_FIND(BntMarker), ZC_FIND(BntWatermark);
+    ZC_FIND(ChkTextBackground), ZC_FIND(TextBorderColor), ZC_FIND(TextBackgroundColor), ZC_FIND(TextWeight);
+    ZC_FIND(TextSpace), ZC_FIND(TextRoundCorner), ZC_FIND(TextBorderLabel), ZC_FIND(TextSpaceLabel);
+    ZC_FIND(TextTransLabel);
+    ZC_FIND(FreeHandColor), ZC_FIND(SLineColor), ZC_FIND(RectColor), ZC_FIND(Rect2FColor),
+        ZC_FIND(Rect2BColor);
+    ZC_FIND(EllipseColor), ZC_FIND(Ellipse2FColor), ZC_FIND(Ellipse2BColor), ZC_FIND(MarkerColor);
+    ZC_FIND(FreeHandWeight), ZC_FIND(SLineWeight), ZC_FIND(RectWeight), ZC_FIND(Rect2Weight);
+    ZC_FIND(EllipseWeight), ZC_FIND(Ellipse2Weight);
+    ZC_FIND(SLineArrow), ZC_FIND(RectRoundCorner), ZC_FIND(Rect2RoundCorner), ZC_FIND(WatermarkBackground);
+#undef ZC_FIND
+}
 
-    QWidget* p3 = NewPage(3, QStringLiteral("直线"));
-    SLineColor = ColourPanel(p3, "SLineColor", QStringLiteral("线条颜色"), 8);
-    PageLabel(p3, QStringLiteral(" 宽度:"), 40, 40);
-    SLineWeight = WeightEdit(p3, "SLineWeight", 1, 80);
-    SLineArrow = PageCheck(p3, "SLineArrow", QStringLiteral("箭头"), 145, 60);
-    TransAndShadow(3, 215);
+BoardValue TTextBoard::ControlValue(int page, size_t control) const {
+    QWidget* w = controls_[size_t(page)][control];
+    switch (ToolOfPage(page)->Controls[control].Kind) {
+    case BoardControlKind::Colour:
+        return PanelColour(static_cast<QToolButton*>(w));
+    case BoardControlKind::Number:
+        return static_cast<QSpinBox*>(w)->value();
+    case BoardControlKind::Check:
+        return static_cast<QCheckBox*>(w)->isChecked();
+    case BoardControlKind::Label:
+        break;
+    }
+    return 0;
+}
 
-    QWidget* p4 = NewPage(4, QStringLiteral("矩形 (仅边框)"));
-    RectColor = ColourPanel(p4, "RectColor", QStringLiteral("边框颜色"), 8);
-    PageLabel(p4, QStringLiteral(" 宽度:"), 40, 40);
-    RectWeight = WeightEdit(p4, "RectWeight", 1, 80);
-    RectRoundCorner = PageCheck(p4, "RectRoundCorner", QStringLiteral("圆角"), 145, 60);
-    TransAndShadow(4, 215);
-
-    QWidget* p5 = NewPage(5, QStringLiteral("矩形"));
-    Rect2FColor = ColourPanel(p5, "Rect2FColor", QStringLiteral("边框颜色"), 8);
-    Rect2BColor = ColourPanel(p5, "Rect2BColor", QStringLiteral("背景颜色"), 38);
-    PageLabel(p5, QStringLiteral(" 宽度:"), 70, 40);
-    Rect2Weight = WeightEdit(p5, "Rect2Weight", 0, 110);
-    Rect2RoundCorner = PageCheck(p5, "Rect2RoundCorner", QStringLiteral("圆角"), 175, 60);
-    TransAndShadow(5, 245);
-
-    QWidget* p6 = NewPage(6, QStringLiteral("椭圆 (仅边框)"));
-    EllipseColor = ColourPanel(p6, "EllipseColor", QStringLiteral("边框颜色"), 8);
-    PageLabel(p6, QStringLiteral(" 宽度:"), 40, 40);
-    EllipseWeight = WeightEdit(p6, "EllipseWeight", 1, 80);
-    TransAndShadow(6, 150);
-
-    QWidget* p7 = NewPage(7, QStringLiteral("椭圆"));
-    Ellipse2FColor = ColourPanel(p7, "Ellipse2FColor", QStringLiteral("边框颜色"), 8);
-    Ellipse2BColor = ColourPanel(p7, "Ellipse2BColor", QStringLiteral("背景颜色"), 38);
-    PageLabel(p7, QStringLiteral(" 宽度:"), 70, 40);
-    Ellipse2Weight = WeightEdit(p7, "Ellipse2Weight", 0, 110);
-    TransAndShadow(7, 180);
-
-    QWidget* p8 = NewPage(8, QStringLiteral("高亮"));
-    MarkerColor = ColourPanel(p8, "MarkerColor", QStringLiteral("高亮颜色"), 8);
-    TransAndShadow(8, 45);
-
-    QWidget* p9 = NewPage(9, QStringLiteral("水印"));
-    WatermarkBackground = PageCheck(p9, "WatermarkBackground", QStringLiteral("背景"), 8, 60);
-    TransAndShadow(9, 75);
+void TTextBoard::SetControlValue(int page, size_t control, const BoardValue& value) {
+    QWidget* w = controls_[size_t(page)][control];
+    switch (ToolOfPage(page)->Controls[control].Kind) {
+    case BoardControlKind::Colour:
+        SetPanelColour(static_cast<QToolButton*>(w), std::get<QRgb>(value));
+        break;
+    case BoardControlKind::Number:
+        static_cast<QSpinBox*>(w)->setValue(std::get<int>(value));
+        break;
+    case BoardControlKind::Check:
+        static_cast<QCheckBox*>(w)->setChecked(std::get<bool>(value));
+        break;
+    case BoardControlKind::Label:
+        break;
+    }
 }
 
 // ---- layout ----
@@ -348,13 +357,17 @@ void TTextBoard::resizeEvent(QResizeEvent* event) {
     Guarded([&] {
         const int W = width(), H = height();
         const int T = std::min(70, (H - 300) / 2);
-        const std::pair<QToolButton*, int> column[] = {
-            {BntSelect, 0},       {BntText, 30},        {BntLine, 60},      {BntPolyline, 90},
-            {BntRectangle1, 120}, {BntRectangle2, 150}, {BntEllipse1, 180}, {BntEllipse2, 210},
-            {BntMarker, 240},     {BntWatermark, 270},  {BntDelete, 310},   {BntOriginalSize, 350},
-            {BntFit, 380}};
-        for (const auto& [button, dy] : column)
-            button->move(2, T + dy);
+        // The tools by their slots under the select button, then a gap before the others.
+        int last = 0;
+        BntSelect->move(2, T);
+        for (const BoardToolRow& t : tools_) {
+            ToolButton[size_t(t.Page())]->move(2, T + 30 * t.Button.Slot);
+            last = std::max(last, t.Button.Slot);
+        }
+        const int below = T + 30 * last;
+        BntDelete->move(2, below + 40);
+        BntOriginalSize->move(2, below + 80);
+        BntFit->move(2, below + 110);
         BntOK->move(W - 74, H - 62);
         BntCancel->move(W - 74, H - 30);
         ImageEnV->setGeometry(31, 0, std::max(0, W - 33), std::max(0, H - 85));
@@ -373,66 +386,33 @@ void TTextBoard::LoadFromSettings() {
     TextOptions->Updating = true;
     Guarded([&] {
         const TTextBoardSettings& s = settings_;
-        ChkTextBackground->setChecked(s.TextChkBackground);
-        SetPanelColour(TextBorderColor, FromTColor(s.TextBorderColor));
-        SetPanelColour(TextBackgroundColor, FromTColor(s.TextBackgroundColor));
-        TextWeight->setValue(s.TextWeight);
-        TextRoundCorner->setChecked(s.TextRoundCorner);
-        Trans[1]->setValue(s.TextTrans);
-        Shadow[1]->setChecked(s.TextShadow);
-        ShadowSpec[1] = TextToShadowSpec(s.TextShadowValue);
-        TextSpace->setValue(s.TextSpace);
-
-        SetPanelColour(FreeHandColor, FromTColor(s.FreeHandColor));
-        FreeHandWeight->setValue(s.FreeHandWeight);
-        Trans[2]->setValue(s.FreeHandTrans);
-        Shadow[2]->setChecked(s.FreeHandShadow);
-        ShadowSpec[2] = TextToShadowSpec(s.FreehandShadowValue);
-
-        SetPanelColour(SLineColor, FromTColor(s.SLineColor));
-        SLineWeight->setValue(s.SLineWeight);
-        SLineArrow->setChecked(s.SLineArrow);
-        Trans[3]->setValue(s.SLineTrans);
-        Shadow[3]->setChecked(s.SLineShadow);
-        ShadowSpec[3] = TextToShadowSpec(s.SlineShadowValue);
-
-        SetPanelColour(RectColor, FromTColor(s.RectColor));
-        RectWeight->setValue(s.RectWeight);
-        RectRoundCorner->setChecked(s.RectRoundCorner);
-        Trans[4]->setValue(s.RectTrans);
-        Shadow[4]->setChecked(s.RectShadow);
-        ShadowSpec[4] = TextToShadowSpec(s.RectShadowValue);
-
-        SetPanelColour(Rect2FColor, FromTColor(s.Rect2FColor));
-        SetPanelColour(Rect2BColor, FromTColor(s.Rect2BColor));
-        Rect2Weight->setValue(s.Rect2Weight);
-        Rect2RoundCorner->setChecked(s.Rect2RoundCorner);
-        Trans[5]->setValue(s.Rect2Trans);
-        Shadow[5]->setChecked(s.Rect2Shadow);
-        ShadowSpec[5] = TextToShadowSpec(s.Rect2ShadowValue);
-
-        SetPanelColour(EllipseColor, FromTColor(s.EllipseColor));
-        EllipseWeight->setValue(s.EllipseWeight);
-        Trans[6]->setValue(s.EllipseTrans);
-        Shadow[6]->setChecked(s.EllipseShadow);
-        ShadowSpec[6] = TextToShadowSpec(s.EllipseShadowValue);
-
-        SetPanelColour(Ellipse2FColor, FromTColor(s.Ellipse2FColor));
-        SetPanelColour(Ellipse2BColor, FromTColor(s.Ellipse2BColor));
-        Ellipse2Weight->setValue(s.Ellipse2Weight);
-        Trans[7]->setValue(s.Ellipse2Trans);
-        Shadow[7]->setChecked(s.Ellipse2Shadow);
-        ShadowSpec[7] = TextToShadowSpec(s.Ellipse2ShadowValue);
-
-        SetPanelColour(MarkerColor, FromTColor(s.MarkerColor));
-        Trans[8]->setValue(s.MarkerTrans);
-        Shadow[8]->setChecked(s.MarkerShadow);
-        ShadowSpec[8] = TextToShadowSpec(s.MarkerShadowValue);
-
-        WatermarkBackground->setChecked(s.WatermarkBackground);
-        Trans[9]->setValue(s.WatermarkTrans);
-        Shadow[9]->setChecked(s.WatermarkShadow);
-        ShadowSpec[9] = TextToShadowSpec(s.WatermarkShadowValue);
+        auto value = [&](const char* key) { return s.Value(BoardSettingsKeyIndex(key)); };
+        for (const BoardToolRow& t : tools_) {
+            const int page = t.Page();
+            for (size_t i = 0; i < t.Controls.size(); ++i) {
+                const BoardControl& c = t.Controls[i];
+                if (!c.Key)
+                    continue;
+                const PropValue v = value(c.Key);
+                switch (c.Kind) {
+                case BoardControlKind::Colour:
+                    SetControlValue(page, i, FromTColor(std::get<std::int32_t>(v)));
+                    break;
+                case BoardControlKind::Number:
+                    SetControlValue(page, i, int(std::get<std::int32_t>(v)));
+                    break;
+                case BoardControlKind::Check:
+                    SetControlValue(page, i, std::get<bool>(v));
+                    break;
+                case BoardControlKind::Label:
+                    break;
+                }
+            }
+            Trans[size_t(page)]->setValue(std::get<std::int32_t>(value(t.TransShadow.TransKey)));
+            Shadow[size_t(page)]->setChecked(std::get<bool>(value(t.TransShadow.ShadowKey)));
+            ShadowSpec[size_t(page)] =
+                TextToShadowSpec(std::get<QString>(value(t.TransShadow.ShadowValueKey)));
+        }
 
         QFont font;
         font.setFamilies({s.TextFontName});
@@ -457,15 +437,32 @@ void TTextBoard::LoadFromSettings() {
 
 void TTextBoard::SaveToSettings() {
     TTextBoardSettings& s = settings_;
-    s.TextChkBackground = ChkTextBackground->isChecked();
-    s.TextBorderColor = ToTColorValue(PanelColour(TextBorderColor));
-    s.TextBackgroundColor = ToTColorValue(PanelColour(TextBackgroundColor));
-    s.TextWeight = TextWeight->value();
-    s.TextRoundCorner = TextRoundCorner->isChecked();
-    s.TextTrans = Trans[1]->value();
-    s.TextShadow = Shadow[1]->isChecked();
-    s.TextShadowValue = ShadowSpecToText(ShadowSpec[1]);
-    s.TextSpace = TextSpace->value();
+    auto store = [&](const char* key, const PropValue& v) { s.SetValue(BoardSettingsKeyIndex(key), v); };
+    for (const BoardToolRow& t : tools_) {
+        const int page = t.Page();
+        for (size_t i = 0; i < t.Controls.size(); ++i) {
+            const BoardControl& c = t.Controls[i];
+            if (!c.Key)
+                continue;
+            const BoardValue v = ControlValue(page, i);
+            switch (c.Kind) {
+            case BoardControlKind::Colour:
+                store(c.Key, std::int32_t(ToTColorValue(std::get<QRgb>(v))));
+                break;
+            case BoardControlKind::Number:
+                store(c.Key, std::int32_t(std::get<int>(v)));
+                break;
+            case BoardControlKind::Check:
+                store(c.Key, std::get<bool>(v));
+                break;
+            case BoardControlKind::Label:
+                break;
+            }
+        }
+        store(t.TransShadow.TransKey, std::int32_t(Trans[size_t(page)]->value()));
+        store(t.TransShadow.ShadowKey, Shadow[size_t(page)]->isChecked());
+        store(t.TransShadow.ShadowValueKey, ShadowSpecToText(ShadowSpec[size_t(page)]));
+    }
     const QFont font = TextOptions->ControlsFont();
     if (TextOptions->FontName->currentIndex() >= 0)
         s.TextFontName = TextOptions->FontName->currentText();
@@ -478,103 +475,44 @@ void TTextBoard::SaveToSettings() {
                   : TextOptions->JustifyAlign->isChecked() ? 3
                                                            : 0;
     s.TextColor = ToTColorValue(TextOptions->ControlsColor());
-
-    s.FreeHandColor = ToTColorValue(PanelColour(FreeHandColor));
-    s.FreeHandWeight = FreeHandWeight->value();
-    s.FreeHandTrans = Trans[2]->value();
-    s.FreeHandShadow = Shadow[2]->isChecked();
-    s.FreehandShadowValue = ShadowSpecToText(ShadowSpec[2]);
-
-    s.SLineColor = ToTColorValue(PanelColour(SLineColor));
-    s.SLineWeight = SLineWeight->value();
-    s.SLineArrow = SLineArrow->isChecked();
-    s.SLineTrans = Trans[3]->value();
-    s.SLineShadow = Shadow[3]->isChecked();
-    s.SlineShadowValue = ShadowSpecToText(ShadowSpec[3]);
-
-    s.RectColor = ToTColorValue(PanelColour(RectColor));
-    s.RectWeight = RectWeight->value();
-    s.RectRoundCorner = RectRoundCorner->isChecked();
-    s.RectTrans = Trans[4]->value();
-    s.RectShadow = Shadow[4]->isChecked();
-    s.RectShadowValue = ShadowSpecToText(ShadowSpec[4]);
-
-    s.Rect2FColor = ToTColorValue(PanelColour(Rect2FColor));
-    s.Rect2BColor = ToTColorValue(PanelColour(Rect2BColor));
-    s.Rect2Weight = Rect2Weight->value();
-    s.Rect2RoundCorner = Rect2RoundCorner->isChecked();
-    s.Rect2Trans = Trans[5]->value();
-    s.Rect2Shadow = Shadow[5]->isChecked();
-    s.Rect2ShadowValue = ShadowSpecToText(ShadowSpec[5]);
-
-    s.EllipseColor = ToTColorValue(PanelColour(EllipseColor));
-    s.EllipseWeight = EllipseWeight->value();
-    s.EllipseTrans = Trans[6]->value();
-    s.EllipseShadow = Shadow[6]->isChecked();
-    s.EllipseShadowValue = ShadowSpecToText(ShadowSpec[6]);
-
-    s.Ellipse2FColor = ToTColorValue(PanelColour(Ellipse2FColor));
-    s.Ellipse2BColor = ToTColorValue(PanelColour(Ellipse2BColor));
-    s.Ellipse2Weight = Ellipse2Weight->value();
-    s.Ellipse2Trans = Trans[7]->value();
-    s.Ellipse2Shadow = Shadow[7]->isChecked();
-    s.Ellipse2ShadowValue = ShadowSpecToText(ShadowSpec[7]);
-
-    s.MarkerColor = ToTColorValue(PanelColour(MarkerColor));
-    s.MarkerTrans = Trans[8]->value();
-    s.MarkerShadow = Shadow[8]->isChecked();
-    s.MarkerShadowValue = ShadowSpecToText(ShadowSpec[8]);
-
-    s.WatermarkBackground = WatermarkBackground->isChecked();
-    s.WatermarkTrans = Trans[9]->value();
-    s.WatermarkShadow = Shadow[9]->isChecked();
-    s.WatermarkShadowValue = ShadowSpecToText(ShadowSpec[9]);
     s.AntiAlias = ChkAntialias->isChecked();
 }
 
 void TTextBoard::UpdateTextBorderControls() {
     const bool on = ChkTextBackground->isChecked();
+    const size_t text = size_t(BoardTool::Text);
     for (QWidget* w :
          std::initializer_list<QWidget*>{TextBorderColor, TextBackgroundColor, TextBorderLabel, TextWeight,
-                                         TextRoundCorner, Shadow[1], ShadowButton[1]})
+                                         TextRoundCorner, Shadow[text], ShadowButton[text]})
         w->setVisible(on);
     const int lefts[2][4] = {{117, 180, 249, 294}, {397, 460, 529, 574}};
     const int* l = lefts[on ? 1 : 0];
     TextSpaceLabel->move(l[0], TextSpaceLabel->y());
     TextSpace->move(l[1], TextSpace->y());
     TextTransLabel->move(l[2], TextTransLabel->y());
-    Trans[1]->move(l[3], Trans[1]->y());
+    Trans[text]->move(l[3], Trans[text]->y());
 }
 
 // ---- pages ----
 
 void TTextBoard::ShowPage(int n) {
-    if (n == CurrentPage || n < 0 || n > 9)
+    if (n == CurrentPage || n < 0 || n >= PageCount())
         return;
     SetPanelRedraw(PagesPanel, true);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < PageCount(); ++i)
         Pages->setTabVisible(i, i == n);
     Pages->setCurrentIndex(n);
     SetPanelRedraw(PagesPanel, false);
     CurrentPage = n;
 }
 
+const BoardToolRow* TTextBoard::ToolOfPage(int page) const {
+    return page >= 1 && page <= int(tools_.size()) ? &tools_[size_t(page - 1)] : nullptr;
+}
+
 int TTextBoard::ObjectPage(const VectorObject& o) const {
-    switch (o.Kind) {
-    case VectorKind::TextBox:
-        return 1;
-    case VectorKind::Polyline:
-        return 2;
-    case VectorKind::Line:
-        return 3;
-    case VectorKind::Box:
-        return o.Highlight ? 8 : !o.BrushSolid ? 4 : 5;
-    case VectorKind::Ellipse:
-        return !o.BrushSolid ? 6 : 7;
-    case VectorKind::Picture:
-        return 9;
-    }
-    return 0;
+    const BoardToolRow* t = ToolOfObject(tools_, o);
+    return t ? t->Page() : 0;
 }
 
 int TTextBoard::SelectedObjectId() const {
@@ -586,33 +524,42 @@ VectorObject* TTextBoard::SelectedObject() {
     return id >= 0 ? ImageEnV->Object(id) : nullptr;
 }
 
-void TTextBoard::SyncPage() {
+const BoardToolRow* TTextBoard::ToolOfCreation() const {
     using M = VectorView::CreationMode;
     const VectorObject& next = ImageEnV->NextObject();
-    int page = 0;
+    VectorKind kind = VectorKind::TextBox;
     switch (ImageEnV->Creation()) {
     case M::Select:
-        if (const VectorObject* o = SelectedObject())
-            page = ObjectPage(*o);
-        break;
+        return nullptr;
     case M::PutText:
-        page = 1;
+        kind = VectorKind::TextBox;
         break;
     case M::PutPolyline:
-        page = 2;
+        kind = VectorKind::Polyline;
         break;
     case M::PutLine:
-        page = 3;
+        kind = VectorKind::Line;
         break;
     case M::PutBox:
-        page = next.Highlight ? 8 : !next.BrushSolid ? 4 : 5;
+        kind = VectorKind::Box;
         break;
     case M::PutEllipse:
-        page = !next.BrushSolid ? 6 : 7;
+        kind = VectorKind::Ellipse;
         break;
     case M::PutPicture:
-        page = 9;
+        kind = VectorKind::Picture;
         break;
+    }
+    return ToolOfObject(tools_, kind, next.Highlight, next.BrushSolid);
+}
+
+void TTextBoard::SyncPage() {
+    int page = 0;
+    if (ImageEnV->Creation() == VectorView::CreationMode::Select) {
+        if (const VectorObject* o = SelectedObject())
+            page = ObjectPage(*o);
+    } else if (const BoardToolRow* t = ToolOfCreation()) {
+        page = t->Page();
     }
     ShowPage(page);
 }

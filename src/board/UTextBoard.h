@@ -2,7 +2,9 @@
 // The drawing board: annotation objects (text boxes, freehand strokes, lines and arrows,
 // rectangles, ellipses, highlighter boxes, picture stamps) over a copy of the editor's image.
 // Objects stay editable until OK renders them into the picture; Cancel drops them. Each tool
-// keeps its style in the board settings, which the controls show and change.
+// keeps its style in the board settings, which the controls show and change. The tools' buttons,
+// pages, settings and next-object defaults come from the rows of UBoardTools.
+#include "board/UBoardTools.h"
 #include "board/UTextOptions.h"
 #include "settings/UTextBoardSettings.h"
 #include "view/VectorView.h"
@@ -11,8 +13,9 @@
 #include <QImage>
 #include <QRect>
 
-#include <array>
 #include <functional>
+#include <span>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -47,10 +50,13 @@ bool ShowDrawingBoard(QWidget* parent, QImage& image, TTextBoardSettings& settin
 class TTextBoard : public QDialog {
     Q_OBJECT
   public:
-    TTextBoard(TTextBoardSettings& settings, const BoardServices& services, QWidget* parent = nullptr);
+    // `tools` are the board's tools, row i on page i + 1; the board keeps the span, not a copy.
+    TTextBoard(TTextBoardSettings& settings, const BoardServices& services, QWidget* parent = nullptr,
+               std::span<const BoardToolRow> tools = BoardTools());
     ~TTextBoard() override;
 
     // ---- controls ----
+    // The named ones are found by name once the tools' rows have made them.
     VectorView* ImageEnV = nullptr;
     QToolButton *BntSelect = nullptr, *BntText = nullptr, *BntPolyline = nullptr, *BntLine = nullptr,
                 *BntRectangle1 = nullptr, *BntRectangle2 = nullptr, *BntEllipse1 = nullptr,
@@ -58,7 +64,7 @@ class TTextBoard : public QDialog {
                 *BntOriginalSize = nullptr, *BntFit = nullptr;
     QWidget* PagesPanel = nullptr;
     QTabWidget* Pages = nullptr;
-    std::array<QWidget*, 10> Page{};
+    std::vector<QWidget*> Page; // by page: 0 the ready page, then one per tool
     QCheckBox* ChkAntialias = nullptr;
     QPushButton *BntOK = nullptr, *BntCancel = nullptr;
     QTimer* Timer1 = nullptr;
@@ -80,10 +86,11 @@ class TTextBoard : public QDialog {
              *EllipseWeight = nullptr, *Ellipse2Weight = nullptr;
     QCheckBox *SLineArrow = nullptr, *RectRoundCorner = nullptr, *Rect2RoundCorner = nullptr,
               *WatermarkBackground = nullptr;
-    // Per page 1..9 (index 0 unused): opacity bar, shadow check box, shadow button.
-    std::array<QSlider*, 10> Trans{};
-    std::array<QCheckBox*, 10> Shadow{};
-    std::array<QToolButton*, 10> ShadowButton{};
+    // By page (index 0 unused): the tool button, opacity bar, shadow check box, shadow button.
+    std::vector<QToolButton*> ToolButton;
+    std::vector<QSlider*> Trans;
+    std::vector<QCheckBox*> Shadow;
+    std::vector<QToolButton*> ShadowButton;
 
     // ---- state ----
     bool Loading = false;
@@ -91,8 +98,8 @@ class TTextBoard : public QDialog {
     int PanStartX = -1, PanStartY = -1, PanViewX = -1, PanViewY = -1;
     QString BoardCaption;
     int CurrentPage = -1;
-    // The tools' shadows by page (1 text … 9 watermark; index 0 unused).
-    std::array<TShadowSpec, 10> ShadowSpec{};
+    // The tools' shadows by page (index 0 unused).
+    std::vector<TShadowSpec> ShadowSpec;
     // After OK with objects: the picture with the objects drawn in.
     bool Merged = false;
     QImage Result;
@@ -103,15 +110,24 @@ class TTextBoard : public QDialog {
     void SaveToSettings();
     void UpdateTextBorderControls();
     void ShowPage(int n);
+    int PageCount() const { return int(tools_.size()) + 1; }
+    // The tool of a page; null for page 0 and pages past the last tool.
+    const BoardToolRow* ToolOfPage(int page) const;
+    // The page of the tool an object belongs to; 0 when none.
     int ObjectPage(const VectorObject& o) const;
+    // The value of a tool's control, `control` counting its row's controls (captions included).
+    BoardValue ControlValue(int page, size_t control) const;
+    void SetControlValue(int page, size_t control, const BoardValue& value);
     VectorObject* SelectedObject();
     int SelectedObjectId() const;
+    // The tool the view is creating with, from its mode and next object; null when selecting.
+    const BoardToolRow* ToolOfCreation() const;
     void SyncPage();
     void LoadPageFromObject(int id);
 
     void BntSelectClick();
     void BntToolClick(QToolButton* button);
-    void BntWatermarkClick();
+    void BntWatermarkClick(const BoardToolRow& tool);
     void BntDeleteClick();
     void BntOriginalSizeClick();
     void BntFitClick();
@@ -132,26 +148,28 @@ class TTextBoard : public QDialog {
     void CreateControls();
     void CreatePages();
     void ConnectControls();
+    void ConnectTool(const BoardToolRow& tool);
+    void FindNamedControls();
     QWidget* NewPage(int n, const QString& caption);
     QToolButton* ColourPanel(QWidget* page, const char* name, const QString& hint, int x);
     QSpinBox* WeightEdit(QWidget* page, const char* name, int lo, int x);
-    void TransAndShadow(int page, int x);
+    void TransAndShadow(const BoardToolRow& tool);
     void ApplyToolDefaults(int page);
     void ApplyShadowTo(VectorShadow& shadow, int page) const;
     int TransparencyOfPage(int page) const;
     bool ChooseColour(QToolButton* panel);
-    void PenColourClick(QToolButton* panel);
-    void BrushColourClick(QToolButton* panel);
-    void TextBorderColorClick();
-    void WeightChange(QSpinBox* edit);
+    void PenColourClick(const BoardToolRow& tool, const BoardControl& control, QToolButton* panel);
+    void BrushColourClick(const BoardToolRow& tool, QToolButton* panel);
+    void BorderColourClick(const BoardToolRow& tool, QToolButton* panel);
+    void WeightChange(const BoardToolRow& tool, const BoardControl& control, QSpinBox* edit);
     void TransChange(int page);
     void ShadowClick(int page);
     void ShadowButtonClick(int page);
-    void RoundCornerClick(QCheckBox* box);
-    void SLineArrowClick();
-    void ChkTextBackgroundClick();
-    void TextSpaceChange();
-    void WatermarkBackgroundClick();
+    void RoundCornerClick(const BoardToolRow& tool, QCheckBox* box);
+    void ArrowClick(const BoardToolRow& tool, QCheckBox* box);
+    void TextBackgroundClick(const BoardToolRow& tool, QCheckBox* box);
+    void LineSpacingChange(const BoardToolRow& tool, QSpinBox* edit);
+    void PictureBackgroundClick(const BoardToolRow& tool, QCheckBox* box);
     void PrepareWatermark(QImage& picture) const;
     void NewObjectCreated(int id);
     void ObjectSelected();
@@ -160,13 +178,16 @@ class TTextBoard : public QDialog {
     void ViewMouseDown(Qt::MouseButton button, QPoint pos);
     void ViewMouseMove(Qt::MouseButtons buttons, QPoint pos);
     void ViewMouseUp(Qt::MouseButton button, QPoint pos);
-    // The selected object for a control's change, or null; ends text editing on the text page.
-    VectorObject* TargetObject(int page, bool endTextEditing);
+    // The selected object for a control's change of `tool` (null: of no tool in particular), or
+    // null; ends text editing first when asked and the control is a text tool's.
+    VectorObject* TargetObject(const BoardToolRow* tool, bool endTextEditing);
     void TargetChanged();
 
     static void SetPanelColour(QToolButton* panel, QRgb colour);
     static QRgb PanelColour(const QToolButton* panel);
 
+    std::span<const BoardToolRow> tools_;
+    std::vector<std::vector<QWidget*>> controls_; // by page, as the row's controls
     TTextBoardSettings& settings_;
     BoardServices services_;
     QPoint rightPress_;

@@ -45,10 +45,6 @@ int TransparencyToOpacity(int transparency) {
 
 void TTextBoard::ConnectControls() {
     connect(BntSelect, &QToolButton::clicked, this, [this] { Guarded([&] { BntSelectClick(); }); });
-    for (QToolButton* b :
-         {BntText, BntPolyline, BntLine, BntRectangle1, BntRectangle2, BntEllipse1, BntEllipse2, BntMarker})
-        connect(b, &QToolButton::clicked, this, [this, b] { Guarded([&] { BntToolClick(b); }); });
-    connect(BntWatermark, &QToolButton::clicked, this, [this] { Guarded([&] { BntWatermarkClick(); }); });
     connect(BntDelete, &QToolButton::clicked, this, [this] { Guarded([&] { BntDeleteClick(); }); });
     connect(Delete1, &QAction::triggered, this, [this] { Guarded([&] { BntDeleteClick(); }); });
     connect(BringFront1, &QAction::triggered, this, [this] { Guarded([&] { BringFront1Click(); }); });
@@ -60,31 +56,8 @@ void TTextBoard::ConnectControls() {
     connect(BntCancel, &QPushButton::clicked, this, [this] { Guarded([&] { reject(); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([&] { SyncPage(); }); });
 
-    for (QToolButton* b : {FreeHandColor, SLineColor, RectColor, Rect2FColor, EllipseColor, Ellipse2FColor})
-        connect(b, &QToolButton::clicked, this, [this, b] { Guarded([&] { PenColourClick(b); }); });
-    for (QToolButton* b : {TextBackgroundColor, Rect2BColor, Ellipse2BColor, MarkerColor})
-        connect(b, &QToolButton::clicked, this, [this, b] { Guarded([&] { BrushColourClick(b); }); });
-    connect(TextBorderColor, &QToolButton::clicked, this,
-            [this] { Guarded([&] { TextBorderColorClick(); }); });
-    for (QSpinBox* s :
-         {TextWeight, FreeHandWeight, SLineWeight, RectWeight, Rect2Weight, EllipseWeight, Ellipse2Weight})
-        connect(s, &QSpinBox::valueChanged, this, [this, s] { Guarded([&] { WeightChange(s); }); });
-    for (int page = 1; page <= 9; ++page) {
-        connect(Trans[size_t(page)], &QSlider::valueChanged, this,
-                [this, page] { Guarded([&] { TransChange(page); }); });
-        connect(Shadow[size_t(page)], &QCheckBox::clicked, this,
-                [this, page] { Guarded([&] { ShadowClick(page); }); });
-        connect(ShadowButton[size_t(page)], &QToolButton::clicked, this,
-                [this, page] { Guarded([&] { ShadowButtonClick(page); }); });
-    }
-    for (QCheckBox* c : {TextRoundCorner, RectRoundCorner, Rect2RoundCorner})
-        connect(c, &QCheckBox::clicked, this, [this, c] { Guarded([&] { RoundCornerClick(c); }); });
-    connect(SLineArrow, &QCheckBox::clicked, this, [this] { Guarded([&] { SLineArrowClick(); }); });
-    connect(ChkTextBackground, &QCheckBox::clicked, this,
-            [this] { Guarded([&] { ChkTextBackgroundClick(); }); });
-    connect(TextSpace, &QSpinBox::valueChanged, this, [this] { Guarded([&] { TextSpaceChange(); }); });
-    connect(WatermarkBackground, &QCheckBox::clicked, this,
-            [this] { Guarded([&] { WatermarkBackgroundClick(); }); });
+    for (const BoardToolRow& row : tools_)
+        ConnectTool(row);
 
     connect(ImageEnV, &VectorView::NewObject, this,
             [this](int id) { Guarded([&] { NewObjectCreated(id); }); });
@@ -116,6 +89,66 @@ void TTextBoard::ConnectControls() {
             });
 }
 
+void TTextBoard::ConnectTool(const BoardToolRow& row) {
+    const BoardToolRow* t = &row;
+    const int page = row.Page();
+    QToolButton* button = ToolButton[size_t(page)];
+    connect(button, &QToolButton::clicked, this, [this, button] { Guarded([&] { BntToolClick(button); }); });
+
+    for (size_t i = 0; i < row.Controls.size(); ++i) {
+        const BoardControl* c = &row.Controls[i];
+        QWidget* w = controls_[size_t(page)][i];
+        auto* panel = qobject_cast<QToolButton*>(w);
+        auto* box = qobject_cast<QCheckBox*>(w);
+        auto* edit = qobject_cast<QSpinBox*>(w);
+        auto clicked = [&](QAbstractButton* b, auto handler) {
+            connect(b, &QAbstractButton::clicked, this, [handler] { Guarded(handler); });
+        };
+        switch (c->Binding) {
+        case BoardBinding::None:
+            break;
+        case BoardBinding::PenColour:
+        case BoardBinding::LineColour:
+            clicked(panel, [this, t, c, panel] { PenColourClick(*t, *c, panel); });
+            break;
+        case BoardBinding::BrushColour:
+            clicked(panel, [this, t, panel] { BrushColourClick(*t, panel); });
+            break;
+        case BoardBinding::BorderColour:
+            clicked(panel, [this, t, panel] { BorderColourClick(*t, panel); });
+            break;
+        case BoardBinding::PenWidth:
+        case BoardBinding::PenWidthOrNone:
+        case BoardBinding::BorderWidth:
+            connect(edit, &QSpinBox::valueChanged, this,
+                    [this, t, c, edit] { Guarded([&] { WeightChange(*t, *c, edit); }); });
+            break;
+        case BoardBinding::LineSpacing:
+            connect(edit, &QSpinBox::valueChanged, this,
+                    [this, t, edit] { Guarded([&] { LineSpacingChange(*t, edit); }); });
+            break;
+        case BoardBinding::RoundCorner:
+            clicked(box, [this, t, box] { RoundCornerClick(*t, box); });
+            break;
+        case BoardBinding::Arrow:
+            clicked(box, [this, t, box] { ArrowClick(*t, box); });
+            break;
+        case BoardBinding::TextBackground:
+            clicked(box, [this, t, box] { TextBackgroundClick(*t, box); });
+            break;
+        case BoardBinding::PictureBackground:
+            clicked(box, [this, t, box] { PictureBackgroundClick(*t, box); });
+            break;
+        }
+    }
+    connect(Trans[size_t(page)], &QSlider::valueChanged, this,
+            [this, page] { Guarded([&] { TransChange(page); }); });
+    connect(Shadow[size_t(page)], &QCheckBox::clicked, this,
+            [this, page] { Guarded([&] { ShadowClick(page); }); });
+    connect(ShadowButton[size_t(page)], &QToolButton::clicked, this,
+            [this, page] { Guarded([&] { ShadowButtonClick(page); }); });
+}
+
 // ---- tools ----
 
 void TTextBoard::ApplyShadowTo(VectorShadow& shadow, int page) const {
@@ -132,80 +165,27 @@ int TTextBoard::TransparencyOfPage(int page) const {
 
 void TTextBoard::ApplyToolDefaults(int page) {
     VectorObject& n = ImageEnV->NextObject();
-    n.Highlight = false;
-    switch (page) {
-    case 1: {
-        n.BorderColor = PanelColour(TextBorderColor);
-        n.BrushColor = PanelColour(TextBackgroundColor);
-        n.BrushSolid = ChkTextBackground->isChecked();
-        n.PenWidth = n.BorderWidth = TextWeight->value();
-        n.BorderSolid = TextWeight->value() != 0;
-        n.Name = TextRoundCorner->isChecked() ? kRoundName : QString();
+    const BoardToolRow* tool = ToolOfPage(page);
+    if (!tool) {
+        n.Highlight = false;
+        return;
+    }
+    ApplyFixedFields(*tool, n);
+    for (size_t i = 0; i < tool->Controls.size(); ++i) {
+        const BoardBinding b = tool->Controls[i].Binding;
+        if (b != BoardBinding::None)
+            PutOnObject(b, ControlValue(page, i), n);
+    }
+    if (tool->TextStyle) {
         n.TextFont = TextOptions->ControlsFont();
         SampleFont->setFont(n.TextFont);
         n.TextColor = TextOptions->ControlsColor();
         n.TextAlign = TextOptions->ControlsAlignment();
-        n.LineSpacing = TextSpace->value();
         ImageEnV->NextTextSize = QSize(200, 80);
-        break;
     }
-    case 2:
-        n.PenColor = PanelColour(FreeHandColor);
-        n.PenWidth = FreeHandWeight->value();
-        n.PenSolid = true;
-        break;
-    case 3:
-        n.PenColor = PanelColour(SLineColor);
-        n.PenWidth = SLineWeight->value();
-        n.PenSolid = true;
-        n.BrushSolid = true;
-        n.BrushColor = n.PenColor;
-        n.End = SLineArrow->isChecked() ? VectorEnd::Arrow : VectorEnd::None;
-        break;
-    case 4:
-        n.PenColor = PanelColour(RectColor);
-        n.PenWidth = RectWeight->value();
-        n.PenSolid = true;
-        n.BrushSolid = false;
-        n.Name = RectRoundCorner->isChecked() ? kRoundName : QString();
-        break;
-    case 5:
-        n.PenColor = PanelColour(Rect2FColor);
-        n.PenWidth = Rect2Weight->value();
-        n.PenSolid = n.PenWidth != 0;
-        n.BrushColor = PanelColour(Rect2BColor);
-        n.BrushSolid = true;
-        n.Name = Rect2RoundCorner->isChecked() ? kRoundName : QString();
-        break;
-    case 6:
-        n.PenColor = PanelColour(EllipseColor);
-        n.PenWidth = EllipseWeight->value();
-        n.PenSolid = true;
-        n.BrushSolid = false;
-        break;
-    case 7:
-        n.PenColor = PanelColour(Ellipse2FColor);
-        n.PenWidth = Ellipse2Weight->value();
-        n.PenSolid = n.PenWidth != 0;
-        n.BrushColor = PanelColour(Ellipse2BColor);
-        n.BrushSolid = true;
-        break;
-    case 8:
-        n.Highlight = true;
-        n.BrushColor = PanelColour(MarkerColor);
-        n.BrushSolid = true;
-        n.PenWidth = 3;
-        n.PenColor = qRgb(255, 0, 0);
-        n.PenSolid = true;
-        break;
-    default:
-        break;
-    }
-    if (page >= 1 && page <= 9) {
-        n.Transparency = TransparencyOfPage(page);
-        ApplyShadowTo(n.Shadow, page);
-        n.Shadow.Enabled = Shadow[size_t(page)]->isChecked();
-    }
+    n.Transparency = TransparencyOfPage(page);
+    ApplyShadowTo(n.Shadow, page);
+    n.Shadow.Enabled = Shadow[size_t(page)]->isChecked();
 }
 
 void TTextBoard::BntSelectClick() {
@@ -217,27 +197,40 @@ void TTextBoard::BntSelectClick() {
 
 void TTextBoard::BntToolClick(QToolButton* button) {
     using M = VectorView::CreationMode;
-    struct Row {
-        QToolButton* button;
-        M mode;
-        int cursor;
-        int page;
-    };
-    const Row rows[] = {
-        {BntText, M::PutText, crCross, 1},        {BntPolyline, M::PutPolyline, crPen, 2},
-        {BntLine, M::PutLine, crCross, 3},        {BntRectangle1, M::PutBox, crCross, 4},
-        {BntRectangle2, M::PutBox, crCross, 5},   {BntEllipse1, M::PutEllipse, crCross, 6},
-        {BntEllipse2, M::PutEllipse, crCross, 7}, {BntMarker, M::PutBox, crCross, 8},
-    };
-    for (const Row& r : rows) {
-        if (r.button != button)
+    for (const BoardToolRow& t : tools_) {
+        if (ToolButton[size_t(t.Page())] != button)
             continue;
+        if (t.Shape.Kind == VectorKind::Picture) {
+            BntWatermarkClick(t); // asks for the picture first
+            return;
+        }
+        M mode = M::Select;
+        switch (t.Shape.Kind) {
+        case VectorKind::TextBox:
+            mode = M::PutText;
+            break;
+        case VectorKind::Polyline:
+            mode = M::PutPolyline;
+            break;
+        case VectorKind::Line:
+            mode = M::PutLine;
+            break;
+        case VectorKind::Box:
+            mode = M::PutBox;
+            break;
+        case VectorKind::Ellipse:
+            mode = M::PutEllipse;
+            break;
+        case VectorKind::Picture:
+            mode = M::PutPicture;
+            break;
+        }
         ImageEnV->EndTextEdit();
         ImageEnV->UnselectAll();
-        ImageEnV->SetCreation(r.mode);
-        r.button->setChecked(true);
-        ImageEnV->SetViewCursor(r.cursor);
-        ApplyToolDefaults(r.page);
+        ImageEnV->SetCreation(mode);
+        button->setChecked(true);
+        ImageEnV->SetViewCursor(t.Shape.Kind == VectorKind::Polyline ? int(crPen) : int(crCross));
+        ApplyToolDefaults(t.Page());
         SyncPage();
         return;
     }
@@ -248,7 +241,7 @@ void TTextBoard::PrepareWatermark(QImage& picture) const {
         MakeCornerColorTransparent(picture);
 }
 
-void TTextBoard::BntWatermarkClick() {
+void TTextBoard::BntWatermarkClick(const BoardToolRow& tool) {
     const QString path =
         services_.ChooseImageFile
             ? services_.ChooseImageFile(this)
@@ -269,49 +262,24 @@ void TTextBoard::BntWatermarkClick() {
     QImage picture = codecs::ReadImage(path);
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
         // The previous tool stays; the click had already pressed this button.
-        using M = VectorView::CreationMode;
-        const VectorObject& n = ImageEnV->NextObject();
-        switch (ImageEnV->Creation()) {
-        case M::Select:
+        if (const BoardToolRow* previous = ToolOfCreation())
+            ToolButton[size_t(previous->Page())]->setChecked(true);
+        else
             BntSelect->setChecked(true);
-            break;
-        case M::PutText:
-            BntText->setChecked(true);
-            break;
-        case M::PutPolyline:
-            BntPolyline->setChecked(true);
-            break;
-        case M::PutLine:
-            BntLine->setChecked(true);
-            break;
-        case M::PutBox:
-            (n.Highlight ? BntMarker : n.BrushSolid ? BntRectangle2 : BntRectangle1)->setChecked(true);
-            break;
-        case M::PutEllipse:
-            (n.BrushSolid ? BntEllipse2 : BntEllipse1)->setChecked(true);
-            break;
-        case M::PutPicture:
-            BntWatermark->setChecked(true);
-            break;
-        }
         finish();
         return;
     }
     ImageEnV->EndTextEdit();
     ImageEnV->UnselectAll();
     ImageEnV->SetCreation(VectorView::CreationMode::PutPicture);
-    BntWatermark->setChecked(true);
+    ToolButton[size_t(tool.Page())]->setChecked(true);
+    ApplyToolDefaults(tool.Page());
     VectorObject& n = ImageEnV->NextObject();
     n.Name = QFileInfo(path).absoluteFilePath();
-    n.Transparency = TransparencyOfPage(9);
-    ApplyShadowTo(n.Shadow, 9);
-    n.Shadow.Enabled = Shadow[9]->isChecked();
     ImageEnV->NextPictureSize =
         QSize(picture.width() < 3 ? 50 : picture.width(), picture.height() < 3 ? 50 : picture.height());
     PrepareWatermark(picture);
     n.Picture = picture;
-    n.Highlight = false;
-    n.BrushSolid = WatermarkBackground->isChecked();
     ImageEnV->SetViewCursor(crCross);
     finish();
 }
@@ -359,78 +327,36 @@ void TTextBoard::LoadPageFromObject(int id) {
     const VectorObject* o = ImageEnV->Object(id);
     if (!o)
         return;
-    const int page = ObjectPage(*o);
+    const BoardToolRow* tool = ToolOfObject(tools_, *o);
     Loading = true;
     Guarded([&] {
-        auto loadShadow = [&](int p) {
-            TShadowSpec& s = ShadowSpec[size_t(p)];
-            s.OffsetX = o->Shadow.OffsetX;
-            s.OffsetY = o->Shadow.OffsetY;
-            s.Radius = int(std::lround(o->Shadow.Radius));
-            s.Intensity = o->Shadow.Intensity;
-            Shadow[size_t(p)]->setChecked(o->Shadow.Enabled);
-            const int opacity = TransparencyToOpacity(o->Transparency);
-            Trans[size_t(p)]->setValue(opacity);
-            Trans[size_t(p)]->setToolTip(QString::number(opacity));
-        };
-        switch (page) {
-        case 1:
-            ChkTextBackground->setChecked(o->BrushSolid);
-            UpdateTextBorderControls();
-            SetPanelColour(TextBorderColor, o->BorderColor);
-            SetPanelColour(TextBackgroundColor, o->BrushColor);
-            TextWeight->setValue(o->BorderSolid ? o->BorderWidth : 0);
-            TextRoundCorner->setChecked(o->Name == kRoundName);
-            TextSpace->setValue(o->LineSpacing);
-            break;
-        case 2:
-            SetPanelColour(FreeHandColor, o->PenColor);
-            FreeHandWeight->setValue(o->PenWidth);
-            break;
-        case 3:
-            SetPanelColour(SLineColor, o->PenColor);
-            SLineWeight->setValue(o->PenWidth);
-            SLineArrow->setChecked(o->End == VectorEnd::Arrow);
-            break;
-        case 4:
-            SetPanelColour(RectColor, o->PenColor);
-            RectWeight->setValue(o->PenWidth);
-            RectRoundCorner->setChecked(o->Name == kRoundName);
-            break;
-        case 5:
-            SetPanelColour(Rect2FColor, o->PenColor);
-            SetPanelColour(Rect2BColor, o->BrushColor);
-            Rect2Weight->setValue(o->PenSolid ? o->PenWidth : 0);
-            Rect2RoundCorner->setChecked(o->Name == kRoundName);
-            break;
-        case 6:
-            SetPanelColour(EllipseColor, o->PenColor);
-            EllipseWeight->setValue(o->PenWidth);
-            break;
-        case 7:
-            SetPanelColour(Ellipse2FColor, o->PenColor);
-            SetPanelColour(Ellipse2BColor, o->BrushColor);
-            Ellipse2Weight->setValue(o->PenSolid ? o->PenWidth : 0);
-            break;
-        case 8:
-            SetPanelColour(MarkerColor, o->BrushColor);
-            break;
-        case 9:
-            WatermarkBackground->setChecked(o->BrushSolid);
-            break;
-        default:
+        if (!tool)
             return;
+        const int page = tool->Page();
+        for (size_t i = 0; i < tool->Controls.size(); ++i) {
+            if (const auto v = TakeFromObject(tool->Controls[i].Binding, *o))
+                SetControlValue(page, i, *v);
         }
-        loadShadow(page);
+        if (tool->Shape.Kind == VectorKind::TextBox)
+            UpdateTextBorderControls();
+        TShadowSpec& s = ShadowSpec[size_t(page)];
+        s.OffsetX = o->Shadow.OffsetX;
+        s.OffsetY = o->Shadow.OffsetY;
+        s.Radius = int(std::lround(o->Shadow.Radius));
+        s.Intensity = o->Shadow.Intensity;
+        Shadow[size_t(page)]->setChecked(o->Shadow.Enabled);
+        const int opacity = TransparencyToOpacity(o->Transparency);
+        Trans[size_t(page)]->setValue(opacity);
+        Trans[size_t(page)]->setToolTip(QString::number(opacity));
     });
     Loading = false;
 }
 
-VectorObject* TTextBoard::TargetObject(int page, bool endTextEditing) {
+VectorObject* TTextBoard::TargetObject(const BoardToolRow* tool, bool endTextEditing) {
     VectorObject* o = SelectedObject();
     if (!o || ObjectPage(*o) == 0)
         return nullptr;
-    if (endTextEditing && page == 1)
+    if (endTextEditing && tool && tool->Shape.Kind == VectorKind::TextBox)
         ImageEnV->EndTextEdit();
     return o;
 }
@@ -458,28 +384,23 @@ bool TTextBoard::ChooseColour(QToolButton* panel) {
     return ok;
 }
 
-void TTextBoard::PenColourClick(QToolButton* panel) {
+void TTextBoard::PenColourClick(const BoardToolRow& tool, const BoardControl& control, QToolButton* panel) {
     if (!ChooseColour(panel))
         return;
     const QRgb c = PanelColour(panel);
-    const bool line = panel == SLineColor;
-    if (VectorObject* o = TargetObject(0, false)) {
-        o->PenColor = c;
-        if (line)
-            o->BrushColor = c; // the arrow head
+    if (VectorObject* o = TargetObject(&tool, false)) {
+        PutOnObject(control.Binding, c, *o);
         TargetChanged();
     }
-    ImageEnV->NextObject().PenColor = c;
-    if (line)
-        ImageEnV->NextObject().BrushColor = c;
+    PutOnObject(control.Binding, c, ImageEnV->NextObject());
 }
 
-void TTextBoard::BrushColourClick(QToolButton* panel) {
+void TTextBoard::BrushColourClick(const BoardToolRow& tool, QToolButton* panel) {
     if (!ChooseColour(panel))
         return;
     const QRgb c = PanelColour(panel);
-    const bool text = panel == TextBackgroundColor;
-    if (VectorObject* o = TargetObject(text ? 1 : 0, false)) {
+    const bool text = tool.Shape.Kind == VectorKind::TextBox;
+    if (VectorObject* o = TargetObject(&tool, false)) {
         o->BrushColor = c;
         o->BrushSolid = text ? ChkTextBackground->isChecked() : true;
         TargetChanged();
@@ -489,11 +410,11 @@ void TTextBoard::BrushColourClick(QToolButton* panel) {
     }
 }
 
-void TTextBoard::TextBorderColorClick() {
-    if (!ChooseColour(TextBorderColor))
+void TTextBoard::BorderColourClick(const BoardToolRow& tool, QToolButton* panel) {
+    if (!ChooseColour(panel))
         return;
-    const QRgb c = PanelColour(TextBorderColor);
-    if (VectorObject* o = TargetObject(1, false)) {
+    const QRgb c = PanelColour(panel);
+    if (VectorObject* o = TargetObject(&tool, false)) {
         o->BorderColor = c;
         TargetChanged();
     } else {
@@ -501,24 +422,15 @@ void TTextBoard::TextBorderColorClick() {
     }
 }
 
-void TTextBoard::WeightChange(QSpinBox* edit) {
+void TTextBoard::WeightChange(const BoardToolRow& tool, const BoardControl& control, QSpinBox* edit) {
     if (Loading)
         return;
     const int w = edit->value();
-    auto apply = [&](VectorObject& o) {
-        o.PenWidth = w;
-        if (edit == Rect2Weight || edit == Ellipse2Weight)
-            o.PenSolid = w != 0;
-        if (edit == TextWeight) {
-            o.BorderWidth = w;
-            o.BorderSolid = w != 0;
-        }
-    };
-    if (VectorObject* o = TargetObject(edit == TextWeight ? 1 : 0, true)) {
-        apply(*o);
+    if (VectorObject* o = TargetObject(&tool, true)) {
+        PutOnObject(control.Binding, w, *o);
         TargetChanged();
     }
-    apply(ImageEnV->NextObject());
+    PutOnObject(control.Binding, w, ImageEnV->NextObject());
 }
 
 void TTextBoard::TransChange(int page) {
@@ -529,7 +441,7 @@ void TTextBoard::TransChange(int page) {
     if (isVisible())
         QToolTip::showText(QCursor::pos(), bar->toolTip(), bar);
     const int t = OpacityToTransparency(bar->value());
-    if (VectorObject* o = TargetObject(page, true)) {
+    if (VectorObject* o = TargetObject(ToolOfPage(page), true)) {
         o->Transparency = t;
         TargetChanged();
     }
@@ -540,7 +452,7 @@ void TTextBoard::ShadowClick(int page) {
     if (Loading)
         return;
     const bool on = Shadow[size_t(page)]->isChecked();
-    if (VectorObject* o = TargetObject(page, true)) {
+    if (VectorObject* o = TargetObject(ToolOfPage(page), true)) {
         o->Shadow.Enabled = on;
         TargetChanged();
     }
@@ -560,7 +472,7 @@ void TTextBoard::ShadowButtonClick(int page) {
     if (!dialog.Accepted)
         return;
     ShadowSpec[size_t(page)] = dialog.GetSpec();
-    if (VectorObject* o = TargetObject(page, true)) {
+    if (VectorObject* o = TargetObject(ToolOfPage(page), true)) {
         const bool on = o->Shadow.Enabled;
         ApplyShadowTo(o->Shadow, page);
         o->Shadow.Enabled = on;
@@ -569,35 +481,33 @@ void TTextBoard::ShadowButtonClick(int page) {
     ApplyShadowTo(ImageEnV->NextObject().Shadow, page);
 }
 
-void TTextBoard::RoundCornerClick(QCheckBox* box) {
+void TTextBoard::RoundCornerClick(const BoardToolRow& tool, QCheckBox* box) {
     if (Loading)
         return;
-    const QString name = box->isChecked() ? kRoundName : QString();
-    if (VectorObject* o = TargetObject(box == TextRoundCorner ? 1 : 0, true)) {
-        o->Name = name;
+    if (VectorObject* o = TargetObject(&tool, true)) {
+        PutOnObject(BoardBinding::RoundCorner, box->isChecked(), *o);
         TargetChanged();
     } else {
-        ImageEnV->NextObject().Name = name;
+        PutOnObject(BoardBinding::RoundCorner, box->isChecked(), ImageEnV->NextObject());
     }
 }
 
-void TTextBoard::SLineArrowClick() {
+void TTextBoard::ArrowClick(const BoardToolRow& tool, QCheckBox* box) {
     if (Loading)
         return;
-    const VectorEnd end = SLineArrow->isChecked() ? VectorEnd::Arrow : VectorEnd::None;
-    VectorObject* o = TargetObject(3, false);
-    if (o && o->Kind == VectorKind::Line) {
-        o->End = end;
+    VectorObject* o = TargetObject(&tool, false);
+    if (o && o->Kind == tool.Shape.Kind) {
+        PutOnObject(BoardBinding::Arrow, box->isChecked(), *o);
         TargetChanged();
     }
-    ImageEnV->NextObject().End = end;
+    PutOnObject(BoardBinding::Arrow, box->isChecked(), ImageEnV->NextObject());
 }
 
-void TTextBoard::ChkTextBackgroundClick() {
+void TTextBoard::TextBackgroundClick(const BoardToolRow& tool, QCheckBox* box) {
     if (Loading)
         return;
-    const bool on = ChkTextBackground->isChecked();
-    if (VectorObject* o = TargetObject(1, true)) {
+    const bool on = box->isChecked();
+    if (VectorObject* o = TargetObject(&tool, true)) {
         o->BrushSolid = on;
         TargetChanged();
     } else {
@@ -606,21 +516,21 @@ void TTextBoard::ChkTextBackgroundClick() {
     UpdateTextBorderControls();
 }
 
-void TTextBoard::TextSpaceChange() {
+void TTextBoard::LineSpacingChange(const BoardToolRow& tool, QSpinBox* edit) {
     if (Loading)
         return;
-    if (VectorObject* o = TargetObject(1, false)) {
-        o->SetLineSpacing(TextSpace->value());
+    if (VectorObject* o = TargetObject(&tool, false)) {
+        o->SetLineSpacing(edit->value());
         TargetChanged();
     } else {
-        ImageEnV->NextObject().LineSpacing = TextSpace->value();
+        ImageEnV->NextObject().LineSpacing = edit->value();
     }
 }
 
-void TTextBoard::WatermarkBackgroundClick() {
+void TTextBoard::PictureBackgroundClick(const BoardToolRow& tool, QCheckBox* box) {
     if (Loading)
         return;
-    VectorObject* o = TargetObject(9, false);
+    VectorObject* o = TargetObject(&tool, false);
     if (!o)
         return;
     // A picture whose file has gone keeps what it shows.
@@ -631,7 +541,7 @@ void TTextBoard::WatermarkBackgroundClick() {
             o->Picture = picture;
         }
     }
-    o->BrushSolid = WatermarkBackground->isChecked();
+    o->BrushSolid = box->isChecked();
     TargetChanged();
 }
 

@@ -1,5 +1,6 @@
 // The drawing board offscreen, driven with synthetic mouse and keys: tools and their
-// defaults, selection loading the page, keys, Esc, OK and the settings round trip.
+// defaults, selection loading the page, keys, Esc, OK and the settings round trip. The tests
+// named "Every…" walk the tools' rows, so a new row is checked by them as it stands.
 #include "board/UShadowSettings.h"
 #include "board/UTextBoard.h"
 #include "board/UTextOptions.h"
@@ -21,6 +22,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace zc;
@@ -40,7 +43,7 @@ struct BoardFixture : testing::Test {
     bool confirmAnswer = false;
     std::unique_ptr<TTextBoard> board;
 
-    void Open() {
+    void Open(std::span<const BoardToolRow> tools = BoardTools()) {
         BoardServices services;
         services.ChooseImageFile = [this](QWidget*) { return pictureFile; };
         services.ChooseColor = [](QWidget*, QColor& c) {
@@ -51,7 +54,7 @@ struct BoardFixture : testing::Test {
             ++confirmations;
             return confirmAnswer;
         };
-        board = std::make_unique<TTextBoard>(settings, services);
+        board = std::make_unique<TTextBoard>(settings, services, nullptr, tools);
         board->SetPicture(White());
         board->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
@@ -72,7 +75,202 @@ struct BoardFixture : testing::Test {
     VectorObject& Obj(int index) { return *View()->Object(View()->IdAt(index)); }
 };
 
+QRgb FromBgr(std::int32_t c) {
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+PropValue Key(const TTextBoardSettings& s, const char* key) {
+    return s.Value(BoardSettingsKeyIndex(key));
+}
+
+// What a control shows for its key's value.
+BoardValue Shown(const BoardControl& c, const PropValue& v) {
+    if (c.Kind == BoardControlKind::Colour)
+        return FromBgr(std::get<int>(v));
+    if (c.Kind == BoardControlKind::Number)
+        return std::get<int>(v);
+    return std::get<bool>(v);
+}
+
+std::vector<const char*> ToolKeys() {
+    std::vector<const char*> keys;
+    for (const BoardToolRow& r : BoardTools()) {
+        for (const BoardControl& c : r.Controls)
+            if (c.Key)
+                keys.push_back(c.Key);
+        keys.insert(keys.end(),
+                    {r.TransShadow.TransKey, r.TransShadow.ShadowKey, r.TransShadow.ShadowValueKey});
+    }
+    return keys;
+}
+
+// A value of its own for every key the rows name; seed 0 turns every switch from its default,
+// other seeds leave the switches at their defaults.
+void SetToolKeys(TTextBoardSettings& s, int seed) {
+    const TTextBoardSettings defaults;
+    int n = seed;
+    for (const char* key : ToolKeys()) {
+        ++n;
+        PropValue v;
+        switch (TTextBoardSettings::KeyTable()[size_t(BoardSettingsKeyIndex(key))].kind) {
+        case PropKind::Colour:
+            v = std::int32_t(0x103050 + n);
+            break;
+        case PropKind::Integer:
+            v = std::int32_t(n % 50 + 1);
+            break;
+        case PropKind::Boolean:
+            v = (seed == 0) != std::get<bool>(Key(defaults, key));
+            break;
+        default:
+            v = QStringLiteral("%1,%2,%3,%4").arg(n).arg(n + 1).arg(n + 2).arg(n + 3);
+            break;
+        }
+        s.SetValue(BoardSettingsKeyIndex(key), v);
+    }
+}
+
 } // namespace
+
+TEST_F(BoardFixture, EveryToolRowMakesItsButtonAndPageThatLoadAndSaveItsKeys) {
+    SetToolKeys(settings, 0);
+    Open();
+    for (const BoardToolRow& r : BoardTools()) {
+        SCOPED_TRACE(r.Button.Name);
+        const int p = r.Page();
+        ASSERT_LT(p, board->PageCount());
+        EXPECT_EQ(board->ToolButton[size_t(p)]->objectName(), QLatin1String(r.Button.Name));
+        EXPECT_EQ(board->Pages->tabText(p), QString::fromUtf8(r.Caption));
+        for (size_t i = 0; i < r.Controls.size(); ++i) {
+            const BoardControl& c = r.Controls[i];
+            if (c.Name) {
+                EXPECT_NE(board->Page[size_t(p)]->findChild<QWidget*>(QLatin1String(c.Name)), nullptr)
+                    << c.Name;
+            }
+            if (!c.Key)
+                continue;
+            EXPECT_EQ(board->ControlValue(p, i), Shown(c, Key(settings, c.Key))) << c.Name;
+        }
+        EXPECT_EQ(board->Trans[size_t(p)]->value(), std::get<int>(Key(settings, r.TransShadow.TransKey)));
+        EXPECT_EQ(board->Shadow[size_t(p)]->isChecked(),
+                  std::get<bool>(Key(settings, r.TransShadow.ShadowKey)));
+        EXPECT_EQ(board->ShadowSpec[size_t(p)],
+                  TextToShadowSpec(std::get<QString>(Key(settings, r.TransShadow.ShadowValueKey))));
+    }
+
+    // Other values in every control; closing writes them all.
+    TTextBoardSettings other;
+    SetToolKeys(other, 21);
+    for (const BoardToolRow& r : BoardTools()) {
+        const int p = r.Page();
+        for (size_t i = 0; i < r.Controls.size(); ++i) {
+            const BoardControl& c = r.Controls[i];
+            if (!c.Key)
+                continue;
+            board->SetControlValue(p, i, Shown(c, Key(other, c.Key)));
+        }
+        board->Trans[size_t(p)]->setValue(std::get<int>(Key(other, r.TransShadow.TransKey)));
+        board->Shadow[size_t(p)]->setChecked(std::get<bool>(Key(other, r.TransShadow.ShadowKey)));
+        board->ShadowSpec[size_t(p)] =
+            TextToShadowSpec(std::get<QString>(Key(other, r.TransShadow.ShadowValueKey)));
+    }
+    board->BntCancel->click();
+    for (const char* key : ToolKeys())
+        EXPECT_EQ(Key(settings, key), Key(other, key)) << key;
+}
+
+TEST_F(BoardFixture, EveryToolsNextObjectTakesItsControlsAndItsObjectsShowTheirPage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage stamp(8, 8, QImage::Format_RGB32);
+    stamp.fill(Qt::red);
+    pictureFile = dir.path() + "/stamp.png";
+    ASSERT_TRUE(stamp.save(pictureFile));
+    Open();
+    const auto rows = BoardTools();
+    for (const BoardToolRow& r : rows) {
+        SCOPED_TRACE(r.Button.Name);
+        const int p = r.Page();
+        board->ToolButton[size_t(p)]->click();
+        EXPECT_EQ(board->CurrentPage, p);
+        const VectorObject& next = View()->NextObject();
+        EXPECT_EQ(ToolOfObject(rows, r.Shape.Kind, next.Highlight, next.BrushSolid), &r);
+        for (size_t i = 0; i < r.Controls.size(); ++i) {
+            if (const auto v = TakeFromObject(r.Controls[i].Binding, next)) {
+                EXPECT_EQ(*v, board->ControlValue(p, i)) << r.Controls[i].Name;
+            }
+        }
+    }
+
+    // An object with values unlike the controls' loads them into its page when selected.
+    board->BntSelect->click();
+    for (const BoardToolRow& r : rows) {
+        SCOPED_TRACE(r.Button.Name);
+        const int p = r.Page();
+        VectorObject o;
+        o.Kind = r.Shape.Kind;
+        o.SetBox(QRect(20, 20, 40, 30));
+        ApplyFixedFields(r, o);
+        std::vector<BoardValue> values;
+        for (size_t i = 0; i < r.Controls.size(); ++i) {
+            BoardValue v = board->ControlValue(p, i);
+            if (const QRgb* c = std::get_if<QRgb>(&v))
+                v = *c ^ 0x00FFFFFFu;
+            else if (const int* n = std::get_if<int>(&v))
+                v = *n == 5 ? 6 : 5;
+            else
+                v = !std::get<bool>(v);
+            PutOnObject(r.Controls[i].Binding, v, o);
+            values.push_back(v);
+        }
+        const int id = View()->AddObject(o);
+        board->LoadPageFromObject(id);
+        View()->SelectObject(id);
+        board->SyncPage();
+        EXPECT_EQ(board->CurrentPage, p);
+        for (size_t i = 0; i < r.Controls.size(); ++i) {
+            if (r.Controls[i].Binding != BoardBinding::None) {
+                EXPECT_EQ(board->ControlValue(p, i), values[i]) << r.Controls[i].Name;
+            }
+        }
+        View()->RemoveObject(id);
+    }
+}
+
+TEST_F(BoardFixture, APlantedRowGetsItsButtonPageSettingsAndDefaultsWithNoOtherEdit) {
+    // A second highlighter on the highlighter's keys: a tool of its own would add its keys to
+    // the settings file. Its objects are the highlighter's, whose row comes first.
+    const BoardControl controls[] = {{BoardControlKind::Colour, "PlantedColor", "颜色", 8, 0, 0,
+                                      "MarkerColor", BoardBinding::BrushColour}};
+    std::vector<BoardToolRow> rows(BoardTools().begin(), BoardTools().end());
+    BoardToolRow planted = rows[size_t(BoardTool::Marker) - 1];
+    planted.Tool = BoardTool(rows.size() + 1);
+    planted.Button.Name = "BntPlanted";
+    planted.Button.Slot = int(rows.size()) + 1;
+    planted.Caption = "种植";
+    planted.Controls = controls;
+    planted.TransShadow.Button = "BntPlantedShadowSettings";
+    rows.push_back(planted);
+    const int p = int(rows.size());
+
+    settings.MarkerColor = 0x00FF00; // lime
+    Open(rows);
+    ASSERT_EQ(board->PageCount(), p + 1);
+    EXPECT_EQ(board->Pages->tabText(p), QStringLiteral("种植"));
+    EXPECT_EQ(board->ControlValue(p, 0), BoardValue(qRgb(0, 255, 0)));
+    QToolButton* button = board->ToolButton[size_t(p)];
+    EXPECT_EQ(button->x(), board->BntMarker->x());
+    EXPECT_EQ(button->y(), board->BntWatermark->y() + 30);
+    EXPECT_EQ(board->BntDelete->y(), button->y() + 40);
+
+    board->SetControlValue(p, 0, qRgb(0, 0, 255));
+    button->click();
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(View()->NextObject().Highlight);
+    EXPECT_EQ(View()->NextObject().BrushColor, qRgb(0, 0, 255));
+    board->BntCancel->click();
+    EXPECT_EQ(settings.MarkerColor, 0xFF0000);
+}
 
 TEST_F(BoardFixture, FreehandStrokesFollowOneAnotherAndOtherToolsReturnToSelect) {
     Open();
