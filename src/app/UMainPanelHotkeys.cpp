@@ -4,9 +4,9 @@
 #include "app/UMainPanel.h"
 #include "editor/UMainWin.h"
 #include "platform/HotkeyApi.h"
+#include "platform/desktop/WindowInput.h"
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
-#include "util/OrvikWidgetUtils.h"
 
 #include <QAction>
 #include <QMenu>
