@@ -1,10 +1,10 @@
 #include "app/PanelHotkeys.h"
 
 #include "platform/HotkeyApi.h"
+#include "platform/desktop/WindowInput.h"
 #include "settings/UProgramSettings.h"
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
-#include "util/OrvikWidgetUtils.h"
 
 #include <QTimer>
 #include <QWidget>

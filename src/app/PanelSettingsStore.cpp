@@ -5,8 +5,6 @@
 
 namespace zc {
 
-Q_LOGGING_CATEGORY(lcSettings, "zc.settings", QtWarningMsg)
-
 PanelSettingsStore::PanelSettingsStore(const QString& programFolder, const QString& appDataFolder,
                                        int screenDpi, std::function<QDateTime()> now)
     : now_(std::move(now)) {

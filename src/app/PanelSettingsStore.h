@@ -5,15 +5,12 @@
 #include "settings/UProgramSettings.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 namespace zc {
-
-Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 class PanelSettingsStore {
   public:

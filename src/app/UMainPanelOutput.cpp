@@ -17,6 +17,7 @@
 #include "output/PrintWindowHandoff.h"
 #include "output/USaveImageDialog.h"
 #include "platform/desktop/Sound.h"
+#include "platform/desktop/WindowInput.h"
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"

@@ -1,7 +1,7 @@
 #include "capture/UFormActivation.h"
 #include "util/Guarded.h"
 
-#include "util/OrvikWidgetUtils.h"
+#include "platform/desktop/WindowInput.h"
 
 #include "platform/PlatformApi.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Getting the keyboard for our own forms. The desktop does not let a window take the
 // focus at will everywhere; the capture overlays ask for it once they are really on top.
-#include "util/OrvikWidgetUtils.h" // FlushMouseMessages
+#include "platform/desktop/WindowInput.h" // FlushMouseMessages
 
 class QWidget;
 

@@ -414,9 +414,12 @@ void TSettingsWin::BntOKClick() {
     TProgramSettings& s = settings_;
     if (RunWhenWinStarts->isEnabled() &&
         RunWhenWinStarts->isChecked() != StartupShortcutExists(sv_.Startup)) {
-        if (RunWhenWinStarts->isChecked())
-            CreateStartupShortcut(sv_.Startup, sv_.ProgramFile);
-        else
+        if (RunWhenWinStarts->isChecked()) {
+            QString why;
+            if (!CreateStartupShortcut(sv_.Startup, sv_.ProgramFile, &why))
+                qCWarning(lcSettings, "cannot write the start-up entry %s: %s",
+                          qUtf8Printable(StartupShortcutPath(sv_.Startup.User)), qUtf8Printable(why));
+        } else
             DeleteStartupShortcuts(sv_.Startup);
     }
     s.MinimizeAtStartUp = ChkMinimizeAtStartUp->isChecked();

@@ -659,9 +659,13 @@ void TimgFrame::LoadBoardSettings() {
 void TimgFrame::SaveBoardSettings() {
     if (!BoardSettings)
         return;
-    // A folder that cannot be written keeps the styles of this session only; nothing to tell.
-    if (!ctx_.DataFolder.isEmpty())
-        zc::SaveBoardSettings(*BoardSettings, ctx_.DataFolder);
+    // The editor is closing: a folder that cannot be written keeps the styles of this session
+    // only, and the log says why rather than a message box nobody asked for. An editor made
+    // without a data folder keeps its styles for the session by design.
+    QString why;
+    if (!ctx_.DataFolder.isEmpty() && !zc::SaveBoardSettings(*BoardSettings, ctx_.DataFolder, &why))
+        qCWarning(lcSettings, "cannot save the drawing board's styles in %s: %s",
+                  qUtf8Printable(ctx_.DataFolder), qUtf8Printable(why));
     BoardSettings.reset();
 }
 

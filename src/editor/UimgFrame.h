@@ -110,7 +110,7 @@ class TimgFrame : public QWidget {
     void SetSelectMode(int mode);
     void MenuExitClick();
 
-    // ---- commands built elsewhere: visible now, wired when their parts land ----
+    // ---- commands that open files, dialogs and other windows (UimgFrameSave, UimgFrameCommands) ----
     void BntOpenClick();
     void BntSaveClick();
     void SaveSelectiontoFile1Click();

@@ -1,5 +1,5 @@
 // The frame's image commands (rotation, colour changes, transparent background) and the
-// hand-offs to the dialogs of other parts of the program.
+// hand-offs to the dialogs of other folders.
 #include "board/UTextBoard.h"
 #include "codecs/ImageCodecs.h"
 #include "editor/UColorEffects.h"
@@ -109,10 +109,11 @@ void TimgFrame::MenuTBClick() {
     });
 }
 
-// ---- hand-offs to the dialogs of other parts ----
-// Each runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after it) and
-// calls a named hand-off that opens the dialog once its part lands. Until then the hand-off
-// returns without showing anything.
+// ---- hand-offs to the dialogs of other folders ----
+// Each command runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after
+// it) around a named hand-off. The e-mail, resize, canvas, selection-size and colour dialogs
+// are not in this program: their hand-offs return without showing anything and the picture
+// stays as it was.
 
 namespace handoff {
 void ShowEmailWindow(TimgFrame&) {}

@@ -105,7 +105,7 @@ constexpr IconOf kIcons[] = {
     {"FreehandMode", "edit-select-lasso"},
 };
 
-// Gives the actions built so far their images; the ones not yet built are left for a later call.
+// Gives the actions made so far their images; BuildMenus calls it again after each batch it adds.
 void GiveIcons(const TimgFrame& frame) {
     for (const IconOf& i : kIcons)
         if (QAction* a = frame.Action(QString::fromLatin1(i.action)); a && a->icon().isNull())

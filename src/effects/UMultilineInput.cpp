@@ -1,7 +1,7 @@
 #include "effects/UMultilineInput.h"
 
+#include "platform/desktop/WindowInput.h"
 #include "util/Guarded.h"
-#include "util/OrvikWidgetUtils.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
-// The print window, as the editor and the capture's delivery open it. Until printing is
-// built this returns without showing anything.
+// The print window, as the editor and the capture's delivery open it. The program has no
+// print window: this returns without showing anything or printing.
 #include "settings/UProgramSettings.h"
 
 #include <QImage>

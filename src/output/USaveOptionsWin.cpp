@@ -98,8 +98,6 @@ void TSaveOptionsWin::PreviewClick() {
     OpenTwoPanePreview(this, image_, after, original.size(), encoded.size());
 }
 
-void OpenTwoPanePreview(QWidget*, const QImage&, const QImage&, qint64, qint64) {
-    // Hand-off to the two-pane preview window; it lands with the viewers.
-}
+void OpenTwoPanePreview(QWidget*, const QImage&, const QImage&, qint64, qint64) {}
 
 } // namespace zc

@@ -31,8 +31,8 @@ class TSaveOptionsWin : public QDialog {
     QImage image_;
 };
 
-// The two-pane preview (before and after the chosen parameters, with both file sizes) is the
-// full-screen viewers' window; until it exists this hand-off shows nothing.
+// The two-pane preview (before and after the chosen parameters, with both file sizes). This
+// program has no such window: the hand-off shows nothing and the options dialog stays as it is.
 void OpenTwoPanePreview(QWidget* parent, const QImage& before, const QImage& after, qint64 beforeBytes,
                         qint64 afterBytes);
 

@@ -4,7 +4,7 @@
 //
 // Implementations: "x11" (Xorg/Xvfb through xcb on Qt's own connection) and "null"
 // (no display services; every call answers its default). The loader picks x11 when Qt runs
-// on xcb, null otherwise; the environment variable ZC_PLATFORM overrides.
+// on xcb and the X connection can be set up, null otherwise; ZC_PLATFORM=null forces null.
 //
 // Contract for every call: it never throws and a failure gives the stated default (an
 // empty list or rectangle, false, 0, std::nullopt). Coordinates are screen coordinates in

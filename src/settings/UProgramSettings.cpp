@@ -3,6 +3,8 @@
 #include "util/OrvikUtils.h"
 #include "util/PropertyTable.h"
 
+Q_LOGGING_CATEGORY(lcSettings, "zc.settings", QtWarningMsg)
+
 namespace zc {
 namespace {
 

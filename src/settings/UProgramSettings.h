@@ -3,12 +3,17 @@
 // directly by key name, loaded once at start and written to "qvx.db".
 #include "util/UPropertyStream.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+// Settings files and entries that could not be written ("zc.settings", warnings on by default):
+// the program goes on with what it has in memory.
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace zc {
 

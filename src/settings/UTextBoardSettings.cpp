@@ -110,11 +110,14 @@ std::unique_ptr<TTextBoardSettings> LoadBoardSettings(const SettingsFolders& fol
     return s;
 }
 
-bool SaveBoardSettings(const TTextBoardSettings& settings, const QString& dataFolder) {
-    if (dataFolder.isEmpty())
+bool SaveBoardSettings(const TTextBoardSettings& settings, const QString& dataFolder, QString* error) {
+    if (dataFolder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no data folder");
         return false;
+    }
     return WriteFileWhole(AddTrailingBackslash(dataFolder) + QLatin1String(kBoardSettingsFileName),
-                          settings.ToStream());
+                          settings.ToStream(), error);
 }
 
 } // namespace zc

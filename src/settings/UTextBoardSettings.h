@@ -120,8 +120,9 @@ inline constexpr const char* kBoardSettingsFileName = "TBSettings.db";
 // The data-folder file, else the program-folder file, else the defaults. A file that exists
 // but cannot be read gives the defaults (it is replaced at the next save). Never null.
 std::unique_ptr<TTextBoardSettings> LoadBoardSettings(const SettingsFolders& folders);
-// Writes DataFolder + "TBSettings.db" whole or not at all; false on any failure (the caller
-// ignores it).
-bool SaveBoardSettings(const TTextBoardSettings& settings, const QString& dataFolder);
+// Writes DataFolder + "TBSettings.db" whole or not at all; false on any failure, with the
+// reason in `error` when given.
+bool SaveBoardSettings(const TTextBoardSettings& settings, const QString& dataFolder,
+                       QString* error = nullptr);
 
 } // namespace zc

@@ -48,9 +48,12 @@ QString GetStartupFolder(int which) {
 }
 
 bool CreateShellLink(const QString& target, const QString& linkFile, const QString& arguments,
-                     const QString& description) {
-    if (target.isEmpty() || linkFile.isEmpty())
+                     const QString& description, QString* error) {
+    if (target.isEmpty() || linkFile.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no program or no entry file named");
         return false;
+    }
     QDir().mkpath(QFileInfo(linkFile).absolutePath());
     // Quote the program path for the Exec key of the desktop entry format.
     QString quoted = target;
@@ -68,8 +71,7 @@ bool CreateShellLink(const QString& target, const QString& linkFile, const QStri
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
     text += QStringLiteral("Path=") + QFileInfo(target).absolutePath() + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
-    WriteFileWhole(linkFile, text.toUtf8());
-    return QFileInfo::exists(linkFile);
+    return WriteFileWhole(linkFile, text.toUtf8(), error);
 }
 
 bool IsFileLocked(const QString& fileName) {

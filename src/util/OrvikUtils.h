@@ -22,10 +22,11 @@ QString TrimControl(const QString& text);
 QString GetAppDataFolder();
 // Autostart folder: 1 = the user's ($XDG_CONFIG_HOME/autostart), else all users' (/etc/xdg/autostart).
 QString GetStartupFolder(int which);
-// Writes an XDG desktop entry that starts `target` with `arguments`; true when the
-// entry exists afterwards.
+// Writes an XDG desktop entry that starts `target` with `arguments`: true when this write
+// succeeded (an older entry left in place does not count), else false with the reason in
+// `error` when given.
 bool CreateShellLink(const QString& target, const QString& linkFile, const QString& arguments,
-                     const QString& description);
+                     const QString& description, QString* error = nullptr);
 // True when the file exists but cannot be read, or another process holds a lock on it.
 bool IsFileLocked(const QString& fileName);
 // Up to 5 tries a second apart while the file stays locked; returns at once for names

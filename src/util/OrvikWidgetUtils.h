@@ -1,5 +1,6 @@
 #pragma once
-// The small routines that need the widget layer or the event loop.
+// The small routines that need the widget layer or the event loop, but nothing of the
+// display service (those live in platform/desktop/WindowInput.h).
 #include <QList>
 #include <QRect>
 
@@ -15,17 +16,8 @@ QList<QRect> ScreenMonitors();
 int MonitorIndexAtPoint(int x, int y);
 QRect MonitorRectAtPoint(int x, int y);
 
-// Drop pointer input (moves, presses, releases, wheel, double clicks) or keyboard input
-// produced before the call and not handled yet, wherever it waits: in Qt's queues or still
-// at the display. The call itself handles no event: timers, paints, posted events and the
-// input that follows run later, in the event loop, as usual. When the display's clock is
-// unknown, input of the kind is dropped until the event queue has been drained once.
-void FlushMouseMessages();
-void FlushKeyboardMessages();
 // Lets the event loop handle what is pending, n times.
 void ProcessMessagesTimes(int n);
-// Makes the window the active one; true when it is afterwards.
-bool ForceForegroundWindow(QWidget* window);
 // Gives the control the focus when the application is active and it lacks it.
 void FocusControlIfActive(QWidget* control);
 // Suspends or resumes painting of a panel and all its children (resume repaints all).

@@ -32,11 +32,15 @@ bool StartupShortcutExists(const StartupFolders& folders) {
     return false;
 }
 
-bool CreateStartupShortcut(const StartupFolders& folders, const QString& programFile) {
+bool CreateStartupShortcut(const StartupFolders& folders, const QString& programFile, QString* error) {
     const QString path = StartupShortcutPath(folders.User);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the user's autostart folder is unknown");
         return false;
-    return CreateShellLink(programFile, path, QStringLiteral("-Silent"), QStringLiteral("Zembrite Capture"));
+    }
+    return CreateShellLink(programFile, path, QStringLiteral("-Silent"), QStringLiteral("Zembrite Capture"),
+                           error);
 }
 
 void DeleteStartupShortcuts(const StartupFolders& folders) {

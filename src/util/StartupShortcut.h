@@ -20,8 +20,10 @@ QString StartupShortcutPath(const QString& folder);
 bool StartupOptionAvailable(const StartupFolders& folders);
 // The user's entry exists, or else the all-users one.
 bool StartupShortcutExists(const StartupFolders& folders);
-// Writes the user's entry: `programFile` with "-Silent". True when it exists afterwards.
-bool CreateStartupShortcut(const StartupFolders& folders, const QString& programFile);
+// Writes the user's entry: `programFile` with "-Silent". False when it could not be written,
+// with the reason in `error` when given; an entry from before may still be there then.
+bool CreateStartupShortcut(const StartupFolders& folders, const QString& programFile,
+                           QString* error = nullptr);
 // Deletes the entry from both folders; failures (no rights) are ignored.
 void DeleteStartupShortcuts(const StartupFolders& folders);
 

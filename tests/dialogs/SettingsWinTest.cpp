@@ -1,5 +1,6 @@
 // The settings dialog: what Cancel and OK store, its checks and messages, the start-up
 // entry, the hot keys' suspension and the editor's background.
+#include "common/LogCapture.h"
 #include "dialogs/USettingsWin.h"
 #include "util/StartupShortcut.h"
 
@@ -278,6 +279,22 @@ TEST(SettingsWin, StartupOptionWritesAndRemovesTheAutostartEntries) {
     w2->BntOK->click();
     EXPECT_FALSE(QFile::exists(StartupShortcutPath(f.sv.Startup.User)));
     EXPECT_FALSE(QFile::exists(StartupShortcutPath(f.sv.Startup.AllUsers)));
+}
+
+TEST(SettingsWin, AnAutostartEntryThatCannotBeWrittenLeavesALogLine) {
+    Fixture f;
+    ASSERT_TRUE(QDir().mkpath(f.sv.Startup.AllUsers));
+    QFile blocker(f.sv.Startup.User); // a file where the user's autostart folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto w = f.Open();
+    ASSERT_TRUE(w->RunWhenWinStarts->isEnabled());
+    w->RunWhenWinStarts->setChecked(true);
+    test::LogCapture log;
+    w->BntOK->click();
+    const QStringList lines = log.In("zc.settings");
+    ASSERT_EQ(lines.size(), 1) << log.Lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(StartupShortcutPath(f.sv.Startup.User))) << lines[0].toStdString();
 }
 
 TEST(SettingsWin, HotkeysAreSuspendedWhileChosenAndTakenBackOnEveryClose) {

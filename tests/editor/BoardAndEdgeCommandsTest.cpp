@@ -2,6 +2,7 @@
 // empty board adds none, and the board's styles are written when the editor lets them go.
 #include "FrameFixture.h"
 #include "board/UTextBoard.h"
+#include "common/LogCapture.h"
 #include "editor/UimgFrame.h"
 #include "effects/UEdgeSettings.h"
 #include "view/ImageView.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,6 +74,16 @@ TEST_F(BoardCommandTest, TheBoardComesBackAsOneUndoStep) {
 
     frame->ReleaseResources();
     EXPECT_TRUE(QFile::exists(dir.filePath("TBSettings.db")));
+}
+
+TEST_F(BoardCommandTest, StylesThatCannotBeWrittenLeaveALogLine) {
+    frame->LoadBoardSettings();
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively()); // the data folder went away meanwhile
+    test::LogCapture log;
+    frame->ReleaseResources();
+    const QStringList lines = log.In("zc.settings");
+    ASSERT_EQ(lines.size(), 1) << log.Lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(dir.path())) << lines[0].toStdString();
 }
 
 TEST_F(BoardCommandTest, TheEdgeCommandAppliesTheChosenEffectsAsOneUndoStep) {

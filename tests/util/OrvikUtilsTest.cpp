@@ -1,4 +1,5 @@
 #include "util/OrvikUtils.h"
+#include "common/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 using namespace zc;
 
@@ -157,6 +161,48 @@ TEST(OrvikUtils, ShellLinkIsAnAutostartEntry) {
     EXPECT_TRUE(text.contains("Exec=\"/opt/zc dir/zembrite-capture\" -Silent\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Path=/opt/zc dir\n"));
     EXPECT_FALSE(CreateShellLink("", link, "", ""));
+}
+
+// An entry from an earlier start-up choice is still there when the new one cannot be
+// written: the write's own failure is what counts, and the old entry is left as it was.
+TEST(OrvikUtils, ShellLinkReportsItsOwnFailedWriteOverAnOldEntry) {
+    const struct {
+        const char* how;
+        bool needsNonRoot; // root writes into any folder whatever its mode
+        std::function<bool(const std::function<bool()>&, const QString& folder)> failing;
+    } cases[] = {
+        {"full disk", false,
+         [](const std::function<bool()>& write, const QString&) {
+             return test::WithFileSizeLimit(16, write);
+         }},
+        {"read-only folder", true,
+         [](const std::function<bool()>& write, const QString& folder) {
+             const QByteArray f = QFile::encodeName(folder);
+             ::chmod(f.constData(), 0555);
+             const bool ok = write();
+             ::chmod(f.constData(), 0755);
+             return ok;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.needsNonRoot && geteuid() == 0)
+            continue;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("autostart");
+        const QString link = folder + "/Zembrite Capture.desktop";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray old = "[Desktop Entry]\nExec=/old/place/zembrite-capture -Silent\n";
+        ASSERT_TRUE(WriteFileWhole(link, old));
+
+        QString why;
+        EXPECT_FALSE(c.failing(
+            [&] { return CreateShellLink("/opt/zc/zembrite-capture", link, "-Silent", "", &why); }, folder));
+        EXPECT_FALSE(why.isEmpty());
+        QFile f(link);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+    }
 }
 
 TEST(OrvikUtils, CornerColourBecomesTransparent) {

@@ -1,7 +1,7 @@
 // Flushing input on a real display: what the display produced before the call never reaches
 // a window, what follows does, and the call itself runs nothing else that is waiting.
 #include "platform/PlatformApi.h"
-#include "util/OrvikWidgetUtils.h"
+#include "platform/desktop/WindowInput.h"
 #include "x11/X11TestSupport.h"
 
 #include <QLineEdit>

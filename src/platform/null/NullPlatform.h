@@ -3,8 +3,9 @@
 
 namespace zc::platform {
 
-// No display services: every call returns its default. Tests derive from it to inject a
-// screen, monitors or windows and leave the rest at the defaults.
+// No display services: every call returns its default. The program runs on it when Qt is not
+// on xcb or no X connection could be set up (or ZC_PLATFORM is "null"); tests derive from it
+// to inject a screen, monitors or windows and leave the rest at the defaults.
 class NullPlatform : public IPlatform {
   public:
     QString Name() const override { return QStringLiteral("null"); }
