@@ -3,6 +3,7 @@
 #include "app/PanelFixture.h"
 #include "app/PanelIcons.h"
 #include "app/UMainPanel.h"
+#include "capture/CaptureServices.h"
 #include "capture/UFrozenScreenForm.h"
 #include "dialogs/USettingsWin.h"
 #include "editor/UMainWin.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -452,4 +454,104 @@ TEST(CaptureFlow, AFailedAutoSaveEndsInTheEditorWithTheCapture) {
     EXPECT_EQ(inEditor, QGuiApplication::primaryScreen()->geometry().size());
     EXPECT_TRUE(ownContainer);
     EXPECT_FALSE(panel->IsBusy());
+}
+
+namespace {
+// An overlay that leaves its marks on the capture (a caption asked for, a key colour, an
+// outline) and then ends it one way or another.
+class MarkingOverlay : public TFrozenScreenForm, public ICaptureServicesUser {
+  public:
+    enum class End { Throw, Cancel, Pick };
+    explicit MarkingOverlay(End end) : end_(end) {}
+    void SetCaptureServices(TCaptureServices services) override { sv_ = std::move(services); }
+
+  protected:
+    void ReadDesktop() override {
+        sv_.AskCaptionText(this);
+        sv_.SetCaptureBackColor(0x123456);
+        sv_.SetCaptureShape(true, QRegion(0, 0, 10, 10), QRect(0, 0, 40, 30));
+        if (end_ == End::Throw)
+            throw std::runtime_error("the form gave up half-way");
+    }
+    void showEvent(QShowEvent* e) override {
+        TFrozenScreenForm::showEvent(e);
+        QTimer::singleShot(0, this, [this] {
+            if (end_ == End::Pick) {
+                QImage img(40, 30, QImage::Format_RGB32);
+                img.fill(Qt::red);
+                CloseWithResult(img);
+            } else {
+                CloseWithoutResult();
+            }
+        });
+    }
+
+  private:
+    End end_;
+    TCaptureServices sv_;
+};
+} // namespace
+
+// However a capture ends half-way (the form throws, the caption prompt is cancelled, the
+// delivery fails), the next capture starts from nothing of it and the panel is idle between.
+TEST(CaptureFlow, ACaptureThatFailsHalfWayLeavesNothingForTheNext) {
+    using End = MarkingOverlay::End;
+    const struct {
+        const char* name;
+        End end;
+        QString typed;       // the caption prompt's answer; empty: cancelled
+        bool clipboardFails; // the delivery throws
+    } cases[] = {
+        {"form throws", End::Throw, "typed\r\n", false},
+        {"prompt cancelled", End::Cancel, "", false},
+        {"delivery fails", End::Pick, "typed\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        PanelFixture::EnsureApp();
+        f.Store([](TProgramSettings& s) {
+            s.CaptureDestination = 1;
+            s.UseCaption = true;
+        });
+        bool first = true;
+        f.overlays = [&](CaptureCommand) -> std::unique_ptr<TFrozenScreenForm> {
+            if (first)
+                return std::make_unique<MarkingOverlay>(c.end);
+            return std::make_unique<InstantOverlay>(true);
+        };
+        PanelEnvironment env = f.Env();
+        const auto deliver = env.SetClipboardImage;
+        env.SetClipboardImage = [&](const QImage& image) {
+            if (first && c.clipboardFails)
+                throw std::runtime_error("the clipboard refused the picture");
+            deliver(image);
+        };
+        env.CaptionPrompt = [&](QWidget*, bool) { return first ? c.typed : QString(); };
+        TMainPanel panel(env);
+        panel.ShowAtStart();
+
+        panel.RunCaptureCommand(CaptureCommand::Freehand);
+        EXPECT_FALSE(panel.IsBusy());
+        EXPECT_EQ(panel.CurrentRun(), nullptr);
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_EQ(f.clipboardSets, 0);
+        ASSERT_EQ(f.runs.size(), 1u);
+        EXPECT_TRUE(f.runs[0].look.Shape.Shaped) << "the first capture did leave its marks";
+
+        first = false;
+        panel.RunCaptureCommand(CaptureCommand::Rectangle);
+        EXPECT_FALSE(panel.IsBusy());
+        EXPECT_EQ(panel.CurrentRun(), nullptr);
+        ASSERT_EQ(f.runs.size(), 2u);
+        const CaptureLook& second = f.runs[1].look;
+        EXPECT_EQ(f.runs[1].command, CaptureCommand::Rectangle);
+        EXPECT_TRUE(second.CaptionText.isEmpty());
+        EXPECT_EQ(second.BackColor, 0xFFFFFFu);
+        EXPECT_FALSE(second.Shape.Shaped);
+        EXPECT_TRUE(second.Shape.Region.isEmpty());
+        ASSERT_EQ(f.clipboardSets, 1);
+        EXPECT_EQ(f.clipboard.size(), QSize(40, 30)) << "no caption bar of the first capture";
+        EXPECT_EQ(f.clipboard.pixel(0, 0), qRgb(0, 255, 0)) << "the second picture, not the first";
+    }
 }
