@@ -25,6 +25,16 @@ struct CommandRow {
     const char* settingsMenuItem;
 };
 
+// The hint and message of a command whose work this build does not have yet.
+inline constexpr const char* kNotAvailableHint = "\n（此功能尚未提供）";
+inline constexpr const char* kNotAvailableMessage = "此功能尚未提供。";
+
+// Stub until the scrolling-window capture is built: false, so its button, tray item and hot
+// key say so instead of doing nothing.
+constexpr bool ScrollingCaptureAvailable() {
+    return false;
+}
+
 // The eight commands in toolbar order.
 std::span<const CommandRow> CaptureCommandTable();
 

@@ -60,7 +60,9 @@ void PanelMenus::BuildSettingsMenu() {
         if (!row.settingsMenuItem)
             continue;
         const CaptureCommand command = row.command;
-        add(row.settingsMenuItem, QString::fromUtf8(row.caption), [this, command] { h_.Run(command); });
+        add(row.settingsMenuItem, QString::fromUtf8(row.caption), [this, command] {
+            h_.Run(command);
+        })->setEnabled(h_.Available(command));
     }
     settingsPopup_->addSeparator();
     QMenu* skins = settingsPopup_->addMenu(QStringLiteral("皮肤"));
@@ -129,13 +131,16 @@ void PanelMenus::BuildTray() {
     trayMenu_->addSeparator();
     // The captures, the Output menu and opening a file, then the screen tools.
     QList<QAction*> busyItems;
+    QList<QAction*> commandItems;
     auto addCommands = [&](bool tools) {
         for (const CommandRow& row : commands_) {
             if (IsScreenTool(row.command) != tools)
                 continue;
             const CaptureCommand command = row.command;
-            busyItems << add(row.trayItem, QString::fromUtf8(row.caption), row.image,
+            QAction* a = add(row.trayItem, QString::fromUtf8(row.caption), row.image,
                              [this, command] { h_.RunFromTray(command); });
+            a->setData(ToInt(command));
+            commandItems << a;
         }
     };
     addCommands(false);
@@ -153,13 +158,15 @@ void PanelMenus::BuildTray() {
     add("About1", QStringLiteral("关于"), -1, [this] { h_.About(); });
     trayMenu_->addSeparator();
     add("Exit1", QStringLiteral("退出"), -1, [this] { h_.ExitFromTray(); });
-    connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize, busyItems] {
+    connect(trayMenu_, &QMenu::aboutToShow, this, [this, minimize, busyItems, commandItems] {
         Guarded([&] {
             const bool busy = h_.Busy();
             minimize->setText(h_.PanelVisible() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
             minimize->setVisible(!busy);
             for (QAction* a : busyItems)
                 a->setEnabled(!busy);
+            for (QAction* a : commandItems)
+                a->setEnabled(!busy && h_.Available(static_cast<CaptureCommand>(a->data().toInt())));
         });
     });
 

@@ -35,6 +35,8 @@ class PanelMenus : public QObject {
         std::function<void()> ToggleTray;
         std::function<void()> Exit, ExitFromTray;
         std::function<bool()> Busy;
+        // Whether the command's work exists; the items of one that does not stay disabled.
+        std::function<bool(CaptureCommand)> Available;
         std::function<bool()> PanelVisible;
     };
 

@@ -91,6 +91,9 @@ struct PanelEnvironment {
     std::function<void(QWidget* parent, const QImage& image, const QString& fileName)> FullScreenViewer;
     // Lets tests replace the settings dialog's message boxes and standard dialogs.
     std::function<void(SettingsWinServices&)> AdjustSettingsServices;
+    // Whether a command's work exists in this build; an unavailable command is shown
+    // disabled with a hint (by default: the forms registered, or made by CreateOverlay).
+    std::function<bool(CaptureCommand)> CommandAvailable;
     // Called as each capture ends, before its run is dropped (tests, traces).
     std::function<void(const CaptureRun&)> CaptureEnded;
 };
@@ -138,6 +141,7 @@ class TMainPanel : public QWidget {
     // ---- capture commands ----
     // Toolbar buttons and settings-menu items run their command at once.
     void RunCaptureCommand(CaptureCommand command);
+    bool CommandAvailable(CaptureCommand command) const;
     // A tray item lets its menu close first, then runs the command.
     void RunFromTray(CaptureCommand command);
     // The countdown before a capture.

@@ -47,6 +47,11 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
     }
     if (command == CaptureCommand::None)
         return;
+    if (!CommandAvailable(command)) {
+        // Only a hot key reaches here: the buttons and menu items of such a command are disabled.
+        env_.Inform(this, QString::fromUtf8(kNotAvailableMessage));
+        return;
+    }
     const BusyFlag::Hold busy = busy_.Raise();
     CaptureRun run(command, isVisible());
     run_ = &run;
@@ -241,10 +246,14 @@ void TMainPanel::RunOverlayCapture(CaptureRun& run) {
 }
 
 void TMainPanel::CaptureScrolling(CaptureRun&) {
-    // The scrolling-window form plugs in here; until then the command captures nothing.
+    // Not reached while ScrollingCaptureAvailable() says no: the command is disabled.
 }
 
 void TMainPanel::RunTool(CaptureCommand command) {
+    if (!CommandAvailable(command)) {
+        env_.Inform(this, QString::fromUtf8(kNotAvailableMessage));
+        return;
+    }
     {
         const BusyFlag::Hold busy = busy_.Raise();
         const bool wasVisible = isVisible();

@@ -5,6 +5,7 @@
 #include "app/PanelMenus.h"
 #include "app/PanelSettingsStore.h"
 #include "app/UMainPanel.h"
+#include "capture/OverlayRegistry.h"
 #include "editor/UMainWin.h"
 #include "util/Guarded.h"
 #include "view/Cursors.h"
@@ -47,8 +48,12 @@ void TMainPanel::MakeCollaborators() {
     keys.Run = [this](CaptureCommand command) { RunCaptureCommand(command); };
     keys.ShowKey = [this](const CommandRow& row, bool registered, int modifiers, int key) {
         const QString caption = QString::fromUtf8(row.caption);
-        if (QToolButton* b = Button(row.toolbarItem))
-            b->setToolTip(HotkeyHint(caption, registered, modifiers, key));
+        if (QToolButton* b = Button(row.toolbarItem)) {
+            const bool available = CommandAvailable(row.command);
+            b->setEnabled(available);
+            b->setToolTip(HotkeyHint(caption, registered, modifiers, key) +
+                          (available ? QString() : QString::fromUtf8(kNotAvailableHint)));
+        }
         menus_->ShowHotkey(row, registered, modifiers, key);
     };
     hotkeys_ = std::make_unique<PanelHotkeys>(settings, std::move(keys));
@@ -101,8 +106,19 @@ void TMainPanel::MakeCollaborators() {
     menu.Exit = [this] { ExitMenuClick(); };
     menu.ExitFromTray = [this] { Exit1Click(); };
     menu.Busy = [this] { return IsBusy(); };
+    menu.Available = [this](CaptureCommand command) { return CommandAvailable(command); };
     menu.PanelVisible = [this] { return isVisible(); };
     menus_ = new PanelMenus(this, env_.Commands, settings, std::move(menu));
+}
+
+bool TMainPanel::CommandAvailable(CaptureCommand command) const {
+    if (env_.CommandAvailable)
+        return env_.CommandAvailable(command);
+    if (command == CaptureCommand::Scrolling)
+        return ScrollingCaptureAvailable();
+    if (IsOverlayCapture(command) || IsScreenTool(command))
+        return env_.CreateOverlay || IsOverlayRegistered(command);
+    return true;
 }
 
 TProgramSettings* TMainPanel::Settings() const {

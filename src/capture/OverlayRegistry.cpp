@@ -24,6 +24,11 @@ void ClearOverlays() {
     Makers().clear();
 }
 
+bool IsOverlayRegistered(CaptureCommand command) {
+    const auto it = Makers().find(command);
+    return it != Makers().end() && it->second;
+}
+
 std::unique_ptr<TFrozenScreenForm> CreateRegisteredOverlay(CaptureCommand command) {
     const auto it = Makers().find(command);
     std::unique_ptr<TFrozenScreenForm> form;

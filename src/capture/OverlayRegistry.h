@@ -20,6 +20,8 @@ using OverlayMaker = std::function<std::unique_ptr<TFrozenScreenForm>()>;
 void RegisterOverlay(CaptureCommand command, OverlayMaker make);
 // Forgets every maker (tests).
 void ClearOverlays();
+// Whether a maker is registered for the command.
+bool IsOverlayRegistered(CaptureCommand command);
 // A new form for the command; null, with a log line, when none is registered or the maker
 // gave none.
 std::unique_ptr<TFrozenScreenForm> CreateRegisteredOverlay(CaptureCommand command);
