@@ -2,7 +2,10 @@
 
 namespace zc {
 
-void ShowPrintWindow(const QImage& /*image*/, TProgramSettings& /*settings*/, bool /*ownTaskbarButton*/,
-                     QWidget* /*parent*/) {}
+// Until the print window exists nothing is printed: the delivery keeps the picture.
+PrintOutcome ShowPrintWindow(const QImage& /*image*/, TProgramSettings& /*settings*/, bool /*ownTaskbarButton*/,
+                             QWidget* /*parent*/) {
+    return PrintOutcome::Cancelled;
+}
 
 } // namespace zc
