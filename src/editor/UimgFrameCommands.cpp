@@ -174,8 +174,21 @@ void TimgFrame::BntEmailClick() {
 }
 
 void TimgFrame::BntPrintClick() {
-    WithBusy(
-        [&] { WithChildDialog([&] { ShowPrintWindow(ImageEn->Bitmap(), *settings_, false, window()); }); });
+    WithBusy([&] {
+        if (!HasImage())
+            return;
+        // A selection prints alone, the area outside its shape on white paper colour.
+        QImage picture = ImageEn->Bitmap();
+        if (ImageEn->Selected()) {
+            ImageEn->Proc().Background = Qt::white;
+            picture = ImageEn->Proc().CopySelection();
+            if (picture.isNull())
+                return;
+            picture.setDotsPerMeterX(ImageEn->Bitmap().dotsPerMeterX());
+            picture.setDotsPerMeterY(ImageEn->Bitmap().dotsPerMeterY());
+        }
+        WithChildDialog([&] { ShowPrintWindow(picture, *settings_, false, window()); });
+    });
     Guarded([&] { ctx_.LoadCursors(); });
 }
 
