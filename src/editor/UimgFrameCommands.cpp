@@ -8,6 +8,7 @@
 #include "effects/EdgeEffectsCommand.h"
 #include "effects/UEdgeSettings.h"
 #include "output/PrintWindowHandoff.h"
+#include "output/UEmailWindow.h"
 #include "settings/UTextBoardSettings.h"
 #include "util/Guarded.h"
 #include "view/ImageView.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace zc {
 
@@ -115,7 +118,22 @@ void TimgFrame::MenuTBClick() {
 // returns without showing anything.
 
 namespace handoff {
-void ShowEmailWindow(TimgFrame&) {}
+void ShowEmailWindow(TimgFrame& f) {
+    if (!f.ImageEn || f.ImageEn->IsEmpty())
+        return;
+    const QImage& whole = f.ImageEn->Bitmap();
+    QImage picture = whole;
+    if (f.ImageEn->Selected()) {
+        f.ImageEn->Proc().Background = Qt::white;
+        picture = f.ImageEn->Proc().CopySelection();
+        if (picture.isNull())
+            return;
+    }
+    const EditorContext& ctx = f.Context();
+    const QRect monitor = ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
+    zc::ShowEmailWindow(f.window(), f.Settings(), picture, std::round(whole.dotsPerMeterX() * 0.0254),
+                        std::round(whole.dotsPerMeterY() * 0.0254), ctx.DataFolder, monitor);
+}
 void ShowResizeDialog(TimgFrame&) {}
 void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
 void ShowSelectionSizeDialog(TimgFrame&) {}
