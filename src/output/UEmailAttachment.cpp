@@ -37,8 +37,8 @@ QString EmailExtension(int format) {
     return EmailFormatNames().value(std::clamp(format, 0, 5)).toLower();
 }
 
-EncodedAttachment EncodeAttachment(const QImage& image, double dpiX, double dpiY, int format,
-                                   const QString& qualityText, int gifIndex, bool png16M) {
+EncodedAttachment EncodeAttachmentFile(const QImage& image, double dpiX, double dpiY, int format,
+                                       const QString& qualityText, int gifIndex, bool png16M) {
     EncodedAttachment out;
     if (image.isNull())
         return out;
@@ -69,32 +69,43 @@ EncodedAttachment EncodeAttachment(const QImage& image, double dpiX, double dpiY
     case EmailFormat::Tif:
         type = FileType::Tiff;
         break;
-    case EmailFormat::Pdf: {
-        // The page carries a JPEG at quality 90; the preview shows that JPEG.
-        codecs::ImageParams jpeg = p;
-        jpeg.jpegQuality = 90;
-        QByteArray jpegBytes;
-        if (!codecs::WriteImage(image, &jpegBytes, FileType::Jpeg, jpeg))
-            return out;
-        out.preview = codecs::ReadImage(jpegBytes);
+    case EmailFormat::Pdf:
+        // The page carries the picture as a JPEG at quality 90.
+        type = FileType::Pdf;
         p.jpegQuality = 90;
         p.pdfCompression = codecs::PdfCompression::Jpeg;
         if (dpiX > 0 && dpiY > 0) {
             p.pdfPageWidth = std::round(image.width() / dpiX * 72);
             p.pdfPageHeight = std::round(image.height() / dpiY * 72);
         }
-        out.ok = codecs::WriteImage(image, &out.bytes, FileType::Pdf, p) && !out.preview.isNull();
-        return out;
+        break;
     }
-    }
-    if (!codecs::WriteImage(image, &out.bytes, type, p))
-        return out;
+    out.ok = codecs::WriteImage(image, &out.bytes, type, p);
     // A lossless file decodes to the picture itself: only palettes and JPEG lose anything
-    // worth showing, and decoding 4K again would nearly double the wait.
-    const bool lossless =
-        type == FileType::Bmp || type == FileType::Tiff || (type == FileType::Png && png16M);
-    out.preview = lossless ? image : codecs::ReadImage(out.bytes);
-    out.ok = !out.preview.isNull();
+    // worth showing.
+    if (out.ok && (type == FileType::Bmp || type == FileType::Tiff || (type == FileType::Png && png16M)))
+        out.preview = image;
+    return out;
+}
+
+QImage DecodeAttachmentPreview(const QImage& image, const QByteArray& bytes, int format) {
+    if (format != int(EmailFormat::Pdf))
+        return codecs::ReadImage(bytes);
+    // The JPEG inside the page, made again the way the PDF writer makes it.
+    codecs::ImageParams jpeg;
+    jpeg.jpegQuality = 90;
+    QByteArray jpegBytes;
+    if (!codecs::WriteImage(image, &jpegBytes, FileType::Jpeg, jpeg))
+        return {};
+    return codecs::ReadImage(jpegBytes);
+}
+
+EncodedAttachment EncodeAttachment(const QImage& image, double dpiX, double dpiY, int format,
+                                   const QString& qualityText, int gifIndex, bool png16M) {
+    EncodedAttachment out = EncodeAttachmentFile(image, dpiX, dpiY, format, qualityText, gifIndex, png16M);
+    if (out.ok && out.preview.isNull())
+        out.preview = DecodeAttachmentPreview(image, out.bytes, format);
+    out.ok = out.ok && !out.preview.isNull();
     return out;
 }
 

@@ -44,6 +44,12 @@ struct EncodedAttachment {
 EncodedAttachment EncodeAttachment(const QImage& image, double dpiX, double dpiY, int format,
                                    const QString& qualityText, int gifIndex, bool png16M);
 
+// The same in two halves, so the slow one can run away from the window: the file (with the
+// preview only where the format loses nothing), then the preview of a lossy file.
+EncodedAttachment EncodeAttachmentFile(const QImage& image, double dpiX, double dpiY, int format,
+                                       const QString& qualityText, int gifIndex, bool png16M);
+QImage DecodeAttachmentPreview(const QImage& image, const QByteArray& bytes, int format);
+
 // ceil(bytes / 1024) with the user's thousands separators, then "KB".
 QString AttachmentSizeText(qint64 bytes);
 

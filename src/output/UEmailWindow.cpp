@@ -17,7 +17,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace zc {
 namespace {
@@ -154,20 +157,63 @@ void TEmailWindow::FormatListChange() {
         EncodeAttachment();
 }
 
+TEmailWindow::~TEmailWindow() {
+    for (QThread* t : decoders_) {
+        t->wait();
+        delete t;
+    }
+}
+
 void TEmailWindow::EncodeAttachment() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Guarded([&] {
-        const EncodedAttachment a =
-            zc::EncodeAttachment(image_, dpiX_, dpiY_, FormatList->currentIndex(), QualityList->currentText(),
+        const int format = FormatList->currentIndex();
+        EncodedAttachment a =
+            EncodeAttachmentFile(image_, dpiX_, dpiY_, format, QualityList->currentText(),
                                  GifQualityList->currentIndex(), PngQualityList->currentIndex() == 0);
         // A failed encoding keeps the previous picture and size.
         if (!a.ok)
             return;
+        const int generation = ++generation_;
         encoded_ = a.bytes;
-        ImageEnView1->SetImage(a.preview);
         Filesize->setText(AttachmentSizeText(encoded_.size()));
+        if (!a.preview.isNull()) {
+            previewPending_ = false;
+            ImageEnView1->SetImage(a.preview);
+            return;
+        }
+        previewPending_ = true;
+        auto decoded = std::make_shared<QImage>();
+        QThread* t = QThread::create([decoded, image = image_, bytes = encoded_, format] {
+            try {
+                *decoded = DecodeAttachmentPreview(image, bytes, format);
+            } catch (...) {
+                LogCaught();
+            }
+        });
+        connect(t, &QThread::finished, this, [this, t, generation, decoded] {
+            decoders_.removeOne(t);
+            t->deleteLater();
+            // Only the latest encoding's picture; a failed decoding keeps the previous one.
+            if (generation != generation_)
+                return;
+            previewPending_ = false;
+            if (!decoded->isNull())
+                ImageEnView1->SetImage(*decoded);
+        });
+        decoders_ << t;
+        t->start();
     });
     QApplication::restoreOverrideCursor();
+}
+
+void TEmailWindow::WaitForPreview() {
+    // Every decoding still running, also those whose picture is no longer wanted.
+    while (!decoders_.isEmpty()) {
+        for (QThread* t : decoders_)
+            t->wait();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void TEmailWindow::BntSendClick() {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
+#include <QList>
 
 #include <functional>
 
@@ -20,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QThread;
 
 namespace zc {
 
@@ -40,6 +42,7 @@ class TEmailWindow : public QDialog {
     // `image`: what is attached (the editor's selection, or its whole picture).
     TEmailWindow(QWidget* parent, TProgramSettings& settings, const QImage& image, double dpiX, double dpiY,
                  EmailWindowServices services);
+    ~TEmailWindow() override;
 
     QComboBox* FormatList = nullptr;
     QComboBox* QualityList = nullptr;
@@ -52,6 +55,10 @@ class TEmailWindow : public QDialog {
     QPushButton *BntSend = nullptr, *BntCancel = nullptr;
 
     const QByteArray& EncodedStream() const { return encoded_; }
+    // A lossy file's preview is decoded away from the window: the size and the file are
+    // there as soon as the encoder is done, the picture follows.
+    bool PreviewPending() const { return previewPending_; }
+    void WaitForPreview();
     // The attachment written by the last send, empty before.
     const QString& AttachmentPath() const { return attachment_; }
 
@@ -71,6 +78,9 @@ class TEmailWindow : public QDialog {
     QByteArray encoded_;
     QString attachment_;
     bool shown_ = false;
+    int generation_ = 0; // of the encoding whose preview is wanted
+    bool previewPending_ = false;
+    QList<QThread*> decoders_;
 };
 
 // Deletes the files in `folder` last written more than a day before `now`.

@@ -253,6 +253,9 @@ TEST_F(EmailWindowTest, FormatsChangeTheListsTheNameAndTheEncoding) {
     EXPECT_TRUE(w.EncodedStream().startsWith("\xFF\xD8"));
     w.QualityList->setCurrentIndex(0);
     EXPECT_NEAR(codecs::EstimateJpegQuality(w.EncodedStream()), 30, 2);
+    w.WaitForPreview();
+    EXPECT_FALSE(w.PreviewPending());
+    EXPECT_EQ(w.ImageEnView1->Image().size(), QSize(64, 48));
     w.FormatList->setCurrentIndex(0);
     EXPECT_FALSE(w.Label3->isVisible());
     EXPECT_EQ(w.ImageEnView1->Image().size(), QSize(64, 48));

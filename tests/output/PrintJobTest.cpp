@@ -150,9 +150,9 @@ struct PrintJobTest : testing::Test {
         QTemporaryDir pages;
         int code = 0;
         const QString out = RunTool("gs",
-                                {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r10",
-                                 "-sOutputFile=" + pages.filePath("p%03d.png"), cups->Output()},
-                                &code);
+                                    {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r10",
+                                     "-sOutputFile=" + pages.filePath("p%03d.png"), cups->Output()},
+                                    &code);
         EXPECT_EQ(code, 0) << out.toStdString();
         std::vector<QImage> result;
         for (const QString& f : QDir(pages.path()).entryList({"p*.png"}, QDir::Files, QDir::Name))
