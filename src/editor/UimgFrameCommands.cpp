@@ -114,25 +114,22 @@ void TimgFrame::MenuTBClick() {
 
 // ---- hand-offs to the dialogs of other parts ----
 // Each runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after it) and
-// calls a named hand-off that opens the dialog once its part lands. Until then the hand-off
+// calls a named hand-off that opens the dialog once its part lands; until then the hand-off
 // returns without showing anything.
 
 namespace handoff {
 void ShowEmailWindow(TimgFrame& f) {
-    if (!f.ImageEn || f.ImageEn->IsEmpty())
+    const QImage picture = f.PictureToSend();
+    if (picture.isNull())
         return;
-    const QImage& whole = f.ImageEn->Bitmap();
-    QImage picture = whole;
-    if (f.ImageEn->Selected()) {
-        f.ImageEn->Proc().Background = Qt::white;
-        picture = f.ImageEn->Proc().CopySelection();
-        if (picture.isNull())
-            return;
-    }
     const EditorContext& ctx = f.Context();
+    if (ctx.EmailPicture) {
+        ctx.EmailPicture(picture, f.window());
+        return;
+    }
     const QRect monitor = ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
-    zc::ShowEmailWindow(f.window(), f.Settings(), picture, std::round(whole.dotsPerMeterX() * 0.0254),
-                        std::round(whole.dotsPerMeterY() * 0.0254), ctx.DataFolder, monitor);
+    zc::ShowEmailWindow(f.window(), f.Settings(), picture, std::round(picture.dotsPerMeterX() * 0.0254),
+                        std::round(picture.dotsPerMeterY() * 0.0254), ctx.DataFolder, monitor);
 }
 void ShowResizeDialog(TimgFrame&) {}
 void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
@@ -191,21 +188,32 @@ void TimgFrame::BntEmailClick() {
     Guarded([&] { ctx_.LoadCursors(); });
 }
 
+QImage TimgFrame::PictureToSend() {
+    if (!HasImage())
+        return {};
+    if (!ImageEn->Selected())
+        return ImageEn->Bitmap();
+    // A selection goes alone, the area outside its shape white like paper.
+    ImageEn->Proc().Background = Qt::white;
+    QImage part = ImageEn->Proc().CopySelection();
+    if (!part.isNull()) {
+        part.setDotsPerMeterX(ImageEn->Bitmap().dotsPerMeterX());
+        part.setDotsPerMeterY(ImageEn->Bitmap().dotsPerMeterY());
+    }
+    return part;
+}
+
 void TimgFrame::BntPrintClick() {
     WithBusy([&] {
-        if (!HasImage())
+        const QImage picture = PictureToSend();
+        if (picture.isNull())
             return;
-        // A selection prints alone, the area outside its shape on white paper colour.
-        QImage picture = ImageEn->Bitmap();
-        if (ImageEn->Selected()) {
-            ImageEn->Proc().Background = Qt::white;
-            picture = ImageEn->Proc().CopySelection();
-            if (picture.isNull())
-                return;
-            picture.setDotsPerMeterX(ImageEn->Bitmap().dotsPerMeterX());
-            picture.setDotsPerMeterY(ImageEn->Bitmap().dotsPerMeterY());
-        }
-        WithChildDialog([&] { ShowPrintWindow(picture, *settings_, false, window()); });
+        WithChildDialog([&] {
+            if (ctx_.PrintPicture)
+                ctx_.PrintPicture(picture, window());
+            else
+                ShowPrintWindow(picture, *settings_, false, window());
+        });
     });
     Guarded([&] { ctx_.LoadCursors(); });
 }

@@ -26,11 +26,11 @@ enum class MailStatus {
 };
 
 // Runs `program` (xdg-email unless a test gives another) and waits for it, at most
-// `timeoutMs`; a program still running then is left running (it is composing) and counts
-// as Sent.
+// `timeoutMs`: some mail programs keep it waiting until their compose window closes, so a
+// program still running then is left running and counts as Sent.
 MailStatus SendMailThroughDesktop(const MailRequest& request,
                                   const QString& program = QStringLiteral("xdg-email"),
-                                  int timeoutMs = 20000);
+                                  int timeoutMs = 10000);
 
 // The arguments given to xdg-email for `request`.
 QStringList MailArguments(const MailRequest& request);
