@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kJobTitle = "Zembrite Capture 正在打印 ...";
 constexpr const char* kPrintFailedText = "打印失败 !";
-constexpr int kPreviewWidth = 250, kPreviewHeight = 262;
+constexpr int kPreviewWidth = 220, kPreviewHeight = 236;
 
 QString T(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -80,7 +80,7 @@ void TPrintWindow::BuildForm() {
                            const char* text) {
         auto* edit = new QLineEdit(T(text), this);
         edit->setObjectName(name);
-        edit->setMaximumWidth(60);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00")) + 14);
         auto* box = new QWidget(this);
         box->setObjectName(upDown);
         auto* v = new QVBoxLayout(box);
