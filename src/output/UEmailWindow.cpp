@@ -64,7 +64,10 @@ TEmailWindow::TEmailWindow(QWidget* parent, TProgramSettings& settings, const QI
         };
     if (!services_.Now)
         services_.Now = [] { return QDateTime::currentDateTime(); };
-    Guarded([&] { DeleteOldAttachments(services_.DataFolder + QStringLiteral("Email/"), services_.Now()); });
+    // Without a data folder "Email/" would be a folder of the working directory: not ours.
+    if (!services_.DataFolder.isEmpty())
+        Guarded(
+            [&] { DeleteOldAttachments(services_.DataFolder + QStringLiteral("Email/"), services_.Now()); });
 
     setObjectName("EmailWindow");
     setWindowTitle(QStringLiteral("Email"));
