@@ -5,7 +5,9 @@
 #include "output/ZoomPreview.h"
 
 #include "codecs/ImageCodecs.h"
+#include "view/Cursors.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +345,31 @@ TEST_F(EmailWindowTest, AttachmentsOlderThanADayGoWhenTheWindowOpens) {
     Open();
     for (const auto& f : files)
         EXPECT_EQ(QFile::exists(Folder() + "Email/" + f.name), f.kept) << f.name;
+}
+
+TEST(ZoomPreview, TheWheelStepsByAHundredPercentAndThePointerShowsWhatCanBeDragged) {
+    LoadCursors(); // the program's hands
+    ZoomPreview v;
+    v.resize(200, 100);
+    QImage img(400, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    v.SetImage(img);
+    EXPECT_DOUBLE_EQ(v.Zoom(), 50) << "first shown whole";
+    EXPECT_EQ(v.cursor().shape(), Qt::ArrowCursor);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(100, 50), QPointF(100, 50), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&v, &e);
+    };
+    wheel(-120); // towards the user
+    EXPECT_DOUBLE_EQ(v.Zoom(), 150);
+    EXPECT_NE(v.cursor().shape(), Qt::ArrowCursor) << "a hand: there is more to see";
+    wheel(120);
+    wheel(120);
+    EXPECT_DOUBLE_EQ(v.Zoom(), 50) << "never smaller than the whole picture";
+    for (int i = 0; i < 60; ++i)
+        wheel(-120);
+    EXPECT_DOUBLE_EQ(v.Zoom(), 5000);
 }
 
 } // namespace
