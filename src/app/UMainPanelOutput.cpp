@@ -257,8 +257,12 @@ void TMainPanel::Deliver(CaptureRun& run) {
     };
     sv.SaveDialog = env_.SaveDialog ? env_.SaveDialog
                                     : [this](SaveDialogRequest& r) { return ShowSaveImageDialog(this, r); };
-    sv.Print = env_.Print ? env_.Print
-                          : [this](const QImage& image) { ShowPrintWindow(image, *Settings(), true, this); };
+    sv.Print = [this](const QImage& image) {
+        if (!env_.Print)
+            return ShowPrintWindow(image, *Settings(), true, this);
+        env_.Print(image);
+        return PrintOutcome::Printed;
+    };
     sv.Inform = [this](const QString& text) { env_.Inform(this, text); };
     sv.ShowError = [this](const QString& text) {
         if (env_.ShowError)

@@ -2,6 +2,7 @@
 // What the editor takes from the program around it. The capture panel fills this in; tests
 // give fixed monitors, a settings object and recording message boxes. Every function may be
 // left empty: DefaultEditorContext's behaviour is used for it.
+#include "output/PrintOutcome.h"
 #include "output/SaveDialogRequest.h"
 #include "settings/UProgramSettings.h"
 
@@ -16,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace zc {
 
@@ -72,6 +75,11 @@ struct EditorContext {
     std::function<QMessageBox::StandardButton(const QString&)> AskYesNoCancel;
     // An error box with OK.
     std::function<void(const QString&)> ShowError;
+
+    // The print and e-mail windows for the picture the editor hands over (its selection alone
+    // when there is one); empty: the real windows.
+    std::function<PrintOutcome(const QImage&, QWidget* parent)> PrintPicture;
+    std::function<void(const QImage&, QWidget* parent)> EmailPicture;
 };
 
 // Fills every empty function with the real thing (Qt's screens, clipboard and boxes).

@@ -136,6 +136,9 @@ class TimgFrame : public QWidget {
     void TutorialMenuClick();
     void BntAboutClick();
 
+    // What printing and e-mail take: the selection alone (outside its shape white) when
+    // there is one, else the whole picture; null without a picture.
+    QImage PictureToSend();
     // The save dialog's filter, title and the writer's presets for `image`.
     void PrepareSaveDialog(SaveDialogRequest& request, const QString& title, const QImage& image);
     // 1..100, or -1 when the file is not a JPEG file.

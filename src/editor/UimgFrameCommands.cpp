@@ -8,6 +8,7 @@
 #include "effects/EdgeEffectsCommand.h"
 #include "effects/UEdgeSettings.h"
 #include "output/PrintWindowHandoff.h"
+#include "output/UEmailWindow.h"
 #include "settings/UTextBoardSettings.h"
 #include "util/Guarded.h"
 #include "view/ImageView.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace zc {
 
@@ -111,12 +114,24 @@ void TimgFrame::MenuTBClick() {
 
 // ---- hand-offs to the dialogs of other folders ----
 // Each command runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after
-// it) around a named hand-off. The e-mail, resize, canvas, selection-size and colour dialogs
-// are not in this program: their hand-offs return without showing anything and the picture
-// stays as it was.
+// it) around a named hand-off. The resize, canvas, selection-size and colour dialogs are not
+// in this program: their hand-offs return without showing anything and the picture stays as
+// it was.
 
 namespace handoff {
-void ShowEmailWindow(TimgFrame&) {}
+void ShowEmailWindow(TimgFrame& f) {
+    const QImage picture = f.PictureToSend();
+    if (picture.isNull())
+        return;
+    const EditorContext& ctx = f.Context();
+    if (ctx.EmailPicture) {
+        ctx.EmailPicture(picture, f.window());
+        return;
+    }
+    const QRect monitor = ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
+    zc::ShowEmailWindow(f.window(), f.Settings(), picture, std::round(picture.dotsPerMeterX() * 0.0254),
+                        std::round(picture.dotsPerMeterY() * 0.0254), ctx.DataFolder, monitor);
+}
 void ShowResizeDialog(TimgFrame&) {}
 void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
 void ShowSelectionSizeDialog(TimgFrame&) {}
@@ -174,9 +189,33 @@ void TimgFrame::BntEmailClick() {
     Guarded([&] { ctx_.LoadCursors(); });
 }
 
+QImage TimgFrame::PictureToSend() {
+    if (!HasImage())
+        return {};
+    if (!ImageEn->Selected())
+        return ImageEn->Bitmap();
+    // A selection goes alone, the area outside its shape white like paper.
+    ImageEn->Proc().Background = Qt::white;
+    QImage part = ImageEn->Proc().CopySelection();
+    if (!part.isNull()) {
+        part.setDotsPerMeterX(ImageEn->Bitmap().dotsPerMeterX());
+        part.setDotsPerMeterY(ImageEn->Bitmap().dotsPerMeterY());
+    }
+    return part;
+}
+
 void TimgFrame::BntPrintClick() {
-    WithBusy(
-        [&] { WithChildDialog([&] { ShowPrintWindow(ImageEn->Bitmap(), *settings_, false, window()); }); });
+    WithBusy([&] {
+        const QImage picture = PictureToSend();
+        if (picture.isNull())
+            return;
+        WithChildDialog([&] {
+            if (ctx_.PrintPicture)
+                ctx_.PrintPicture(picture, window());
+            else
+                ShowPrintWindow(picture, *settings_, false, window());
+        });
+    });
     Guarded([&] { ctx_.LoadCursors(); });
 }
 

@@ -74,6 +74,21 @@ DeliveryOutcome SaveAs(QImage capture, TProgramSettings& s, const DeliveryServic
     return out;
 }
 
+DeliveryOutcome Print(QImage capture, const DeliveryServices& sv) {
+    PrintOutcome printed = PrintOutcome::Failed;
+    try {
+        if (sv.Print)
+            printed = sv.Print(capture);
+    } catch (...) {
+        LogCaught();
+        printed = PrintOutcome::Failed;
+    }
+    if (printed == PrintOutcome::Printed)
+        return {};
+    // Not on paper (no printer, Cancel, a broken job): the editor keeps it.
+    return InEditor(std::move(capture), sv);
+}
+
 } // namespace
 
 DeliveryOutcome DeliverCapture(QImage capture, CaptureDestination destination, TProgramSettings& s,
@@ -100,9 +115,7 @@ DeliveryOutcome DeliverCapture(QImage capture, CaptureDestination destination, T
     case CaptureDestination::AutoSave:
         return AutoSave(std::move(capture), s, sv);
     case CaptureDestination::Printer:
-        if (sv.Print)
-            sv.Print(capture);
-        return {};
+        return Print(std::move(capture), sv);
     }
     return {};
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Delivery of a finished capture to its destination: the editor, the clipboard, a file
 // chosen in the save dialog, a file named from the template, or the printer. The editor is
-// one destination among the five, and the one every failed write falls back to, so a
-// capture is never lost. The windows involved come in as services; no widgets here.
+// one destination among the five, and the one every failed write or print falls back to,
+// so a capture is never lost. The windows involved come in as services; no widgets here.
 #include "output/CaptureDestination.h"
+#include "output/PrintOutcome.h"
 #include "output/SaveDialogRequest.h"
 #include "output/UFileTemplate.h"
 #include "settings/UProgramSettings.h"
@@ -22,7 +23,8 @@ struct DeliveryServices {
     // The save dialog; false on Cancel.
     std::function<bool(SaveDialogRequest&)> SaveDialog;
     // The print window for a capture (its own taskbar entry, as no editor stands behind it).
-    std::function<void(const QImage&)> Print;
+    // It tells the user itself when there is no printer or the job fails.
+    std::function<PrintOutcome(const QImage&)> Print;
     // Message boxes with OK: information and error.
     std::function<void(const QString&)> Inform;
     std::function<void(const QString&)> ShowError;

@@ -31,6 +31,8 @@ struct EditorTestContext {
     int settingsShown = 0;
     QDateTime now{QDate(2006, 6, 18), QTime(19, 3, 26)};
     QString fallbackFolder = "/nonexistent-home";
+    // Pictures handed to the print and e-mail windows.
+    std::vector<QImage> printed, mailed;
 
     EditorTestContext() { settings.Maximized = false; }
 
@@ -84,6 +86,11 @@ struct EditorTestContext {
         c.ShowSettings = [this] { ++settingsShown; };
         c.Now = [this] { return now; };
         c.FallbackFolder = fallbackFolder;
+        c.PrintPicture = [this](const QImage& img, QWidget*) {
+            printed.push_back(img);
+            return zc::PrintOutcome::Printed;
+        };
+        c.EmailPicture = [this](const QImage& img, QWidget*) { mailed.push_back(img); };
         return c;
     }
 };

@@ -226,4 +226,25 @@ TEST_F(SaveTest, OpenStartsInTheOutputFolderAndReplacesWithoutAsking) {
     EXPECT_TRUE(env.shapedCleared);
 }
 
+TEST_F(SaveTest, PrintAndEmailTakeTheSelectionOnWhiteOrTheWholePicture) {
+    const QImage img = Noisy(40, 20, 120);
+    ASSERT_TRUE(frame->LoadCaptureImage(img, 120));
+    frame->BntPrintClick();
+    frame->BntEmailClick();
+    frame->ImageEn->SelectEllipse(10, 0, 29, 19);
+    frame->BntPrintClick();
+    frame->BntEmailClick();
+    ASSERT_EQ(env.printed.size(), 2u);
+    ASSERT_EQ(env.mailed.size(), 2u);
+    EXPECT_EQ(env.printed[0], img);
+    EXPECT_EQ(env.mailed[0], img);
+    for (const QImage& part : {env.printed[1], env.mailed[1]}) {
+        EXPECT_EQ(part.size(), QSize(20, 20));
+        EXPECT_EQ(part.pixel(0, 0), qRgb(255, 255, 255)) << "outside the ellipse";
+        EXPECT_EQ(part.pixel(10, 10), img.pixel(20, 10));
+        EXPECT_EQ(part.dotsPerMeterX(), img.dotsPerMeterX()) << "the picture's resolution travels along";
+    }
+    EXPECT_FALSE(env.busy) << "Busy only while the window is open";
+}
+
 } // namespace

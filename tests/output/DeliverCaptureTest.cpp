@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace zc;
 
@@ -33,6 +34,7 @@ struct DeliveryTest : testing::Test {
     std::vector<QImage> inEditor, clipboard, printed;
     std::vector<SaveDialogRequest> saveRequests;
     std::function<bool(SaveDialogRequest&)> saveAnswer;
+    std::function<PrintOutcome()> printAnswer = [] { return PrintOutcome::Printed; };
     int settingsShown = 0;
 
     void SetUp() override {
@@ -49,7 +51,10 @@ struct DeliveryTest : testing::Test {
             saveRequests.push_back(r);
             return saveAnswer ? saveAnswer(r) : false;
         };
-        sv.Print = [this](const QImage& i) { printed.push_back(i); };
+        sv.Print = [this](const QImage& i) {
+            printed.push_back(i);
+            return printAnswer();
+        };
         sv.Inform = [this](const QString& t) { informed << t; };
         sv.ShowError = [this](const QString& t) { errors << t; };
         sv.ShowSettings = [this] { ++settingsShown; };
@@ -80,6 +85,29 @@ TEST_F(DeliveryTest, EditorClipboardAndPrinterGetThePictureAsIs) {
         EXPECT_EQ(got, image);
         EXPECT_EQ(got.dotsPerMeterX(), 3780); // 96 dpi
     }
+    EXPECT_EQ(FilesInFolder(), 0);
+}
+
+TEST_F(DeliveryTest, APictureThatReachedNoPaperEndsInTheEditor) {
+    const struct {
+        const char* what;
+        std::function<PrintOutcome()> answer;
+    } cases[] = {
+        {"no printer", [] { return PrintOutcome::NoPrinter; }},
+        {"cancelled", [] { return PrintOutcome::Cancelled; }},
+        {"job failed", [] { return PrintOutcome::Failed; }},
+        {"window threw", []() -> PrintOutcome { throw std::runtime_error("printer gone"); }},
+    };
+    const QImage image = Capture();
+    for (const auto& c : cases) {
+        inEditor.clear();
+        printAnswer = c.answer;
+        const DeliveryOutcome out = Deliver(CaptureDestination::Printer, image);
+        ASSERT_EQ(inEditor.size(), 1u) << c.what;
+        EXPECT_EQ(inEditor[0], image) << c.what;
+        EXPECT_TRUE(out.ShownInEditor) << c.what;
+    }
+    EXPECT_EQ(printed.size(), std::size(cases));
     EXPECT_EQ(FilesInFolder(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The real program under X: Print with the auto-save destination writes the capture into the
 // output folder, named from the template, in the chosen format; a folder that cannot be
-// written shows the error and hands the capture to the editor.
+// written shows the error and hands the capture to the editor, and so does the printer
+// destination when there is no printer.
 #include "codecs/ImageCodecs.h"
 #include "settings/UProgramSettings.h"
 
@@ -37,6 +38,8 @@ class AutoSaveX11Test : public ::testing::Test {
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
         env.remove("QT_QPA_PLATFORM");
+        // No scheduler answers here, whatever the machine runs: no printers.
+        env.insert("CUPS_SERVER", dir.filePath("run/no-cups.sock"));
         ASSERT_TRUE(VisiblePanels().isEmpty()) << "a panel from another test is still on the display";
     }
     void TearDown() override {
@@ -65,6 +68,38 @@ class AutoSaveX11Test : public ::testing::Test {
         ASSERT_TRUE(program.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
         RunTool("xdotool", {"key", "Print"});
+    }
+    // An error box while the panel is hidden, answered until the editor shows;
+    // then the editor is closed and the panel returns.
+    void ExpectErrorBoxThenEditor() {
+        QStringList boxes;
+        ASSERT_TRUE(WaitFor([&] {
+            boxes = Visible({"--name", "^Zembrite Capture$"});
+            return !boxes.isEmpty() && VisiblePanels().isEmpty();
+        }));
+        // Answer the box until the editor shows: a key may come before the box has the focus,
+        // and a search may miss a window while another one appears.
+        QStringList editors;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                editors = Visible({"--name", "Zembrite 编辑器"});
+                if (!editors.isEmpty())
+                    return true;
+                const QStringList box = Visible({"--name", "^Zembrite Capture$"});
+                if (!box.isEmpty()) {
+                    // Sent to the focus: keys aimed at a window with --window stay held on the server.
+                    RunTool("xdotool", {"windowactivate", "--sync", box.first()});
+                    RunTool("xdotool", {"key", "Return"});
+                    WaitFor([&] { return Visible({"--name", "^Zembrite Capture$"}).isEmpty(); }, 1000);
+                }
+                return false;
+            },
+            60000));
+        // Closing the editor ends the delivery; the panel returns.
+        RunTool("xdotool", {"windowactivate", "--sync", editors.first()});
+        RunTool("xdotool", {"key", "Escape"});
+        EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+        EXPECT_EQ(program.state(), QProcess::Running);
     }
     QStringList OutputFiles() { return QDir(dir.filePath("out")).entryList(QDir::Files); }
     // The file is complete once it reads back (it appears by a rename, whole).
@@ -112,35 +147,13 @@ TEST_F(AutoSaveX11Test, UnwritableFolderShowsTheErrorAndOpensTheEditor) {
         s.AutoOutputFormat = 3;
         s.AutoOutputFolder = folder;
     });
-    // The error box (the panel is hidden while the capture is delivered).
-    QStringList boxes;
-    ASSERT_TRUE(WaitFor([&] {
-        boxes = Visible({"--name", "^Zembrite Capture$"});
-        return !boxes.isEmpty() && VisiblePanels().isEmpty();
-    }));
-    // Answer the box until the editor shows: a key may come before the box has the focus,
-    // and a search may miss a window while another one appears.
-    QStringList editors;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            editors = Visible({"--name", "Zembrite 编辑器"});
-            if (!editors.isEmpty())
-                return true;
-            const QStringList box = Visible({"--name", "^Zembrite Capture$"});
-            if (!box.isEmpty()) {
-                // Sent to the focus: keys aimed at a window with --window stay held on the server.
-                RunTool("xdotool", {"windowactivate", "--sync", box.first()});
-                RunTool("xdotool", {"key", "Return"});
-                WaitFor([&] { return Visible({"--name", "^Zembrite Capture$"}).isEmpty(); }, 1000);
-            }
-            return false;
-        },
-        60000));
-    // Closing the editor ends the delivery; the panel returns.
-    RunTool("xdotool", {"windowactivate", "--sync", editors.first()});
-    RunTool("xdotool", {"key", "Escape"});
-    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
-    EXPECT_EQ(program.state(), QProcess::Running);
+    ExpectErrorBoxThenEditor();
+}
+
+TEST_F(AutoSaveX11Test, PrinterWithoutAPrinterShowsTheErrorAndOpensTheEditor) {
+    Run([](zc::TProgramSettings& s) { s.CaptureDestination = 4; });
+    ExpectErrorBoxThenEditor();
+    EXPECT_TRUE(OutputFiles().isEmpty());
 }
 
 } // namespace
