@@ -50,6 +50,8 @@ PanelEnvironment Env(const QTemporaryDir& root, QStringList& messages) {
     env.AppDataFolder = root.filePath("config");
     QDir().mkpath(env.AppDataFolder);
     env.Inform = [&messages](QWidget*, const QString& text) { messages << text; };
+    // The hints under test are those of commands this build has (no forms are registered here).
+    env.CommandAvailable = [](CaptureCommand) { return true; };
     return env;
 }
 
