@@ -23,8 +23,26 @@
 #include <QThread>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace zc {
+
+namespace {
+
+// Names the run in progress for as long as the command runs, whichever way it ends.
+class RunInProgress {
+  public:
+    RunInProgress(CaptureRun*& slot, CaptureRun& run) : slot_(slot), previous_(std::exchange(slot, &run)) {}
+    ~RunInProgress() { slot_ = previous_; }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+
+  private:
+    CaptureRun*& slot_;
+    CaptureRun* previous_;
+};
+
+} // namespace
 
 TScreenGrab& TMainPanel::Grabber() {
     if (!grab_)
@@ -54,7 +72,7 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
     }
     const BusyFlag::Hold busy = busy_.Raise();
     CaptureRun run(command, isVisible());
-    run_ = &run;
+    const RunInProgress current(run_, run);
     Guarded([&] {
         HidePanelForCapture(run);
         WaitBeforeCapture();
@@ -85,7 +103,6 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
         std::fprintf(stderr, "%s\n", qPrintable(run.TimingLine()));
     if (env_.CaptureEnded)
         Guarded([&] { env_.CaptureEnded(run); });
-    run_ = nullptr;
 }
 
 void TMainPanel::HidePanelForCapture(CaptureRun& run) {
