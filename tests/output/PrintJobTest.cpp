@@ -2,6 +2,7 @@
 // directory, started and stopped here) with a queue that writes PostScript to a file. The
 // print window sends a vertically divided picture to it; the file must hold one page of the
 // queue's paper per strip with the picture on it, or the one page shown.
+#include "app/PanelFixture.h"
 #include "output/UPrintWindow.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,41 @@ TEST_F(PrintJobTest, OnlyTheCurrentPageIsOneSheet) {
     const std::vector<QImage> pages = PrintedPages();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GT(qRed(pages[0].pixel(42, 55)), 150);
+}
+
+// The panel's printer destination: the capture goes through the print window to the default
+// queue as one page, and nothing is left for the editor.
+TEST_F(PrintJobTest, ThePanelsPrinterDestinationPrintsOnePage) {
+    int code = 0;
+    const QString out =
+        RunTool(QStandardPaths::findExecutable("lpadmin", {"/usr/sbin", "/usr/bin"}), {"-d", kQueue}, &code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    fixtures::PanelFixture f;
+    f.Store([](TProgramSettings& s) {
+        s.CaptureDestination = 4;
+        s.ShowPrintSetup = false;
+        s.Print_DividedbyScreenSize = 0;
+    });
+    PanelEnvironment env = f.Env();
+    env.Print = nullptr; // the real print window
+    TMainPanel panel(env);
+    int windows = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<TPrintWindow*>(QApplication::activeModalWidget())) {
+            ++windows;
+            QTest::mouseClick(w->BntPrint, Qt::LeftButton);
+        }
+    });
+    clicker.start(50);
+    const int editors = TMainWin::CreatedCount();
+    panel.RunCaptureCommand(CaptureCommand::FullScreen);
+    clicker.stop();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(TMainWin::CreatedCount(), editors) << "printed: no editor";
+    EXPECT_TRUE(f.errors.isEmpty());
+    ASSERT_TRUE(WaitFor([] { return cups->JobDone(); }, 120000)) << cups->Log().toStdString();
+    EXPECT_EQ(PrintedPages().size(), 1u);
 }
 
 } // namespace
