@@ -1,0 +1,315 @@
+#include "imaging/ColorAdjust.h"
+
+#include "imaging/GaussianBlur.h"
+#include "imaging/ImageSnapshots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace zc::imaging {
+namespace {
+
+// The area's rows, each with its mask line (null: every pixel of the row).
+struct Rows {
+    QRect box;
+    const QImage* mask;
+    const uchar* MaskLine(int y) const {
+        return mask && !mask->isNull() ? mask->constScanLine(y - box.top()) : nullptr;
+    }
+};
+
+bool Prepare(QImage& image, const AdjustArea& area, Rows& rows) {
+    if (image.isNull())
+        return false;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        RequireAllocated(image);
+    }
+    rows.box = area.box.isEmpty() ? image.rect() : area.box.intersected(image.rect());
+    rows.mask = &area.mask;
+    // A mask must cover the box it came with; one that does not is not trusted.
+    if (!area.mask.isNull() && (area.mask.size() != area.box.size() || rows.box != area.box ||
+                                area.mask.format() != QImage::Format_Grayscale8))
+        return false;
+    return !rows.box.isEmpty();
+}
+
+// Runs body(firstRow, lastRow, reportsProgress) over the box's rows in two bands, one of them
+// on a second thread when the picture is worth it; only the calling thread reports.
+void InTwoBands(const QRect& box, const Progress& progress, const std::function<void(int, int, bool)>& body) {
+    if (progress)
+        progress(0);
+    const int top = box.top(), bottom = box.bottom() + 1;
+    const int half = box.height() * box.width() >= 65536 ? top + box.height() / 2 : bottom;
+    std::thread other;
+    if (half < bottom) {
+        try {
+            other = std::thread([&] { body(half, bottom, false); });
+        } catch (...) {
+        }
+    }
+    body(top, half, true);
+    if (other.joinable())
+        other.join();
+    else if (half < bottom)
+        body(half, bottom, true);
+    if (progress)
+        progress(100);
+}
+
+void ReportRow(const Progress& progress, bool reports, int y, int y0, int y1) {
+    if (progress && reports && (y - y0) % 64 == 63)
+        progress(int(qint64(y - y0) * 100 / std::max(1, y1 - y0)));
+}
+
+// One table per channel, pre-shifted into place.
+struct ChannelTables {
+    std::array<QRgb, 256> r, g, b;
+};
+
+void ApplyTables(QImage& image, const Rows& rows, const ChannelTables& t, const Progress& progress) {
+    InTwoBands(rows.box, progress, [&](int y0, int y1, bool reports) {
+        const int x0 = rows.box.left(), w = rows.box.width();
+        for (int y = y0; y < y1; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + x0;
+            const uchar* m = rows.MaskLine(y);
+            if (!m) {
+                for (int x = 0; x < w; ++x) {
+                    const QRgb p = line[x];
+                    line[x] = (p & 0xff000000u) | t.r[(p >> 16) & 255] | t.g[(p >> 8) & 255] | t.b[p & 255];
+                }
+            } else {
+                for (int x = 0; x < w; ++x)
+                    if (m[x]) {
+                        const QRgb p = line[x];
+                        line[x] =
+                            (p & 0xff000000u) | t.r[(p >> 16) & 255] | t.g[(p >> 8) & 255] | t.b[p & 255];
+                    }
+            }
+            ReportRow(progress, reports, y, y0, y1);
+        }
+    });
+}
+
+template <class Fn> ChannelTables MakeTables(Fn perChannel) {
+    ChannelTables t;
+    for (int i = 0; i < 256; ++i) {
+        t.r[size_t(i)] = QRgb(perChannel(0, i)) << 16;
+        t.g[size_t(i)] = QRgb(perChannel(1, i)) << 8;
+        t.b[size_t(i)] = QRgb(perChannel(2, i));
+    }
+    return t;
+}
+
+std::uint8_t Clamp8(int v) {
+    return std::uint8_t(std::clamp(v, 0, 255));
+}
+
+// A copy of `box` grown by `margin` on every side, pixels beyond the image repeating its edge.
+QImage PaddedCopy(const QImage& image, const QRect& box, int margin) {
+    QImage out(box.width() + 2 * margin, box.height() + 2 * margin, QImage::Format_ARGB32);
+    RequireAllocated(out);
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < out.height(); ++y) {
+        const int sy = std::clamp(box.top() - margin + y, 0, h - 1);
+        const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            dst[x] = src[std::clamp(box.left() - margin + x, 0, w - 1)];
+    }
+    return out;
+}
+
+// Writes the interior of `padded` back over the area's pixels.
+void WriteBack(QImage& image, const Rows& rows, const QImage& padded, int margin) {
+    const QRgb keep = image.format() == QImage::Format_RGB32 ? 0xff000000u : 0u;
+    for (int y = rows.box.top(); y <= rows.box.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + rows.box.left();
+        const QRgb* src =
+            reinterpret_cast<const QRgb*>(padded.constScanLine(y - rows.box.top() + margin)) + margin;
+        const uchar* m = rows.MaskLine(y);
+        for (int x = 0; x < rows.box.width(); ++x)
+            if (!m || m[x])
+                line[x] = src[x] | keep;
+    }
+}
+
+} // namespace
+
+void IntensityRGBall(QImage& image, const AdjustArea& area, int r, int g, int b, const Progress& progress) {
+    Rows rows;
+    if ((r == 0 && g == 0 && b == 0) || !Prepare(image, area, rows))
+        return;
+    const int add[3] = {r, g, b};
+    ApplyTables(image, rows, MakeTables([&](int c, int i) { return Clamp8(i + add[c]); }), progress);
+}
+
+std::int32_t ContrastFactor(int c) {
+    const double k = c < 0 ? 1.0 - std::sqrt(double(-c)) / 10.0 : c / 10.0 + 1.0;
+    return std::int32_t(k * 65536.0);
+}
+
+void Contrast(QImage& image, const AdjustArea& area, int c, const Progress& progress) {
+    Rows rows;
+    if (c == 0 || !Prepare(image, area, rows))
+        return;
+    std::uint64_t sum[3] = {0, 0, 0}, count = 0;
+    for (int y = rows.box.top(); y <= rows.box.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rows.box.left();
+        const uchar* m = rows.MaskLine(y);
+        for (int x = 0; x < rows.box.width(); ++x)
+            if (!m || m[x]) {
+                sum[0] += qRed(line[x]);
+                sum[1] += qGreen(line[x]);
+                sum[2] += qBlue(line[x]);
+                ++count;
+            }
+    }
+    if (count == 0)
+        return;
+    const std::int64_t k = ContrastFactor(c);
+    ApplyTables(image, rows, MakeTables([&](int ch, int i) {
+                    const int mean = int(sum[ch] / count);
+                    return Clamp8(mean + int(std::int64_t(i - mean) * k / 65536));
+                }),
+                progress);
+}
+
+std::array<std::uint8_t, 256> GammaTable(double gamma) {
+    std::array<std::uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] =
+            gamma > 0 ? Clamp8(int(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gamma)))) : std::uint8_t(i);
+    return t;
+}
+
+void GammaCorrect(QImage& image, const AdjustArea& area, double gamma, const Progress& progress) {
+    Rows rows;
+    if (gamma <= 0 || gamma == 1.0 || !Prepare(image, area, rows))
+        return;
+    const auto table = GammaTable(gamma);
+    ApplyTables(image, rows, MakeTables([&](int, int i) { return table[size_t(i)]; }), progress);
+}
+
+Hsl RgbToHsl(QRgb c) {
+    const double r = qRed(c) / 255.0, g = qGreen(c) / 255.0, b = qBlue(c) / 255.0;
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    Hsl out{0, 0, (hi + lo) / 2};
+    const double d = hi - lo;
+    if (d <= 0)
+        return out;
+    out.s = out.l <= 0.5 ? d / (hi + lo) : d / (2 - hi - lo);
+    double h;
+    if (hi == r)
+        h = (g - b) / d + (g < b ? 6 : 0);
+    else if (hi == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    out.h = h / 6;
+    return out;
+}
+
+namespace {
+double HueChannel(double p, double q, double t) {
+    if (t < 0)
+        t += 1;
+    if (t > 1)
+        t -= 1;
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+} // namespace
+
+QRgb HslToRgb(const Hsl& hsl, int alpha) {
+    auto level = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    if (hsl.s <= 0) {
+        const int v = level(hsl.l);
+        return qRgba(v, v, v, alpha);
+    }
+    const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
+    const double p = 2 * hsl.l - q;
+    return qRgba(level(HueChannel(p, q, hsl.h + 1.0 / 3)), level(HueChannel(p, q, hsl.h)),
+                 level(HueChannel(p, q, hsl.h - 1.0 / 3)), alpha);
+}
+
+void HSLvar(QImage& image, const AdjustArea& area, int h, int s, int l, const Progress& progress) {
+    Rows rows;
+    if ((h == 0 && s == 0 && l == 0) || !Prepare(image, area, rows))
+        return;
+    const double dh = h / 360.0, ds = s / 100.0, dl = l / 100.0;
+    InTwoBands(rows.box, progress, [&](int y0, int y1, bool reports) {
+        for (int y = y0; y < y1; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + rows.box.left();
+            const uchar* m = rows.MaskLine(y);
+            for (int x = 0; x < rows.box.width(); ++x) {
+                if (m && !m[x])
+                    continue;
+                Hsl v = RgbToHsl(line[x]);
+                v.h = v.h + dh - std::floor(v.h + dh);
+                v.s = std::clamp(v.s + ds, 0.0, 1.0);
+                v.l = std::clamp(v.l + dl, 0.0, 1.0);
+                line[x] = HslToRgb(v, qAlpha(line[x]));
+            }
+            ReportRow(progress, reports, y, y0, y1);
+        }
+    });
+}
+
+void Blur(QImage& image, const AdjustArea& area, double sigma, const Progress& progress) {
+    Rows rows;
+    if (sigma <= 0 || !Prepare(image, area, rows))
+        return;
+    const auto weights = GaussianWeights(sigma);
+    const int r = int(weights.size()) - 1;
+    if (r <= 0)
+        return;
+    if (progress)
+        progress(0);
+    QImage padded = PaddedCopy(image, rows.box, r);
+    BlurSamples(padded.bits(), padded.width(), padded.height(), padded.bytesPerLine(), 4, weights);
+    if (progress)
+        progress(90);
+    WriteBack(image, rows, padded, r);
+    if (progress)
+        progress(100);
+}
+
+void Sharpen(QImage& image, const AdjustArea& area, int amount, const Progress& progress) {
+    Rows rows;
+    if (amount <= 0 || !Prepare(image, area, rows))
+        return;
+    const QImage padded = PaddedCopy(image, rows.box, 1);
+    const qsizetype stride = padded.bytesPerLine() / 4;
+    InTwoBands(rows.box, progress, [&](int y0, int y1, bool reports) {
+        for (int y = y0; y < y1; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + rows.box.left();
+            const QRgb* c = reinterpret_cast<const QRgb*>(padded.constScanLine(y - rows.box.top() + 1)) + 1;
+            const uchar* m = rows.MaskLine(y);
+            for (int x = 0; x < rows.box.width(); ++x) {
+                if (m && !m[x])
+                    continue;
+                const QRgb v = c[x], n = c[x - stride], s = c[x + stride], w = c[x - 1], e = c[x + 1];
+                int out[3];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int shift = 16 - 8 * ch;
+                    auto at = [shift](QRgb p) { return int((p >> shift) & 255); };
+                    const int d = amount * (4 * at(v) - at(n) - at(s) - at(w) - at(e));
+                    // Halves away from zero, so a sharpened edge is symmetric.
+                    out[ch] = Clamp8(at(v) + (d >= 0 ? (d + 5) / 10 : -((-d + 5) / 10)));
+                }
+                line[x] = (line[x] & 0xff000000u) | QRgb(out[0]) << 16 | QRgb(out[1]) << 8 | QRgb(out[2]);
+            }
+            ReportRow(progress, reports, y, y0, y1);
+        }
+    });
+}
+
+} // namespace zc::imaging
