@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zc::imaging {
 namespace {
 
@@ -69,13 +73,29 @@ struct ChannelTables {
     std::array<QRgb, 256> r, g, b;
 };
 
+// Big areas look blue and green up together in one table of 65536 entries: two lookups a
+// pixel instead of three, which is what a pass over a whole screenshot is made of.
 void ApplyTables(QImage& image, const Rows& rows, const ChannelTables& t, const Progress& progress) {
+    const bool big = qint64(rows.box.width()) * rows.box.height() >= (1 << 18);
+    std::vector<std::uint16_t> blueGreen;
+    if (big) {
+        blueGreen.resize(65536);
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+                blueGreen[size_t(g << 8 | b)] = std::uint16_t(t.g[size_t(g)] | t.b[size_t(b)]);
+    }
     InTwoBands(rows.box, progress, [&](int y0, int y1, bool reports) {
         const int x0 = rows.box.left(), w = rows.box.width();
         for (int y = y0; y < y1; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + x0;
             const uchar* m = rows.MaskLine(y);
-            if (!m) {
+            if (!m && big) {
+                const std::uint16_t* bg = blueGreen.data();
+                for (int x = 0; x < w; ++x) {
+                    const QRgb p = line[x];
+                    line[x] = (p & 0xff000000u) | t.r[(p >> 16) & 255] | bg[p & 0xffff];
+                }
+            } else if (!m) {
                 for (int x = 0; x < w; ++x) {
                     const QRgb p = line[x];
                     line[x] = (p & 0xff000000u) | t.r[(p >> 16) & 255] | t.g[(p >> 8) & 255] | t.b[p & 255];
@@ -92,6 +112,31 @@ void ApplyTables(QImage& image, const Rows& rows, const ChannelTables& t, const 
         }
     });
 }
+
+#if defined(__SSE2__)
+// Adds per-channel offsets to whole unmasked rows with saturating byte arithmetic: as fast as
+// the memory allows. `up` and `down` hold the positive and negative parts, alpha 0.
+void AddSaturated(QImage& image, const Rows& rows, QRgb up, QRgb down, const Progress& progress) {
+    InTwoBands(rows.box, progress, [&](int y0, int y1, bool reports) {
+        const __m128i vu = _mm_set1_epi32(int(up)), vd = _mm_set1_epi32(int(down));
+        const int x0 = rows.box.left(), w = rows.box.width();
+        for (int y = y0; y < y1; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + x0;
+            int x = 0;
+            for (; x + 4 <= w; x += 4) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                v = _mm_subs_epu8(_mm_adds_epu8(v, vu), vd);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), v);
+            }
+            for (; x < w; ++x) {
+                __m128i v = _mm_cvtsi32_si128(int(line[x]));
+                line[x] = QRgb(_mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(v, vu), vd)));
+            }
+            ReportRow(progress, reports, y, y0, y1);
+        }
+    });
+}
+#endif
 
 template <class Fn> ChannelTables MakeTables(Fn perChannel) {
     ChannelTables t;
@@ -142,6 +187,14 @@ void IntensityRGBall(QImage& image, const AdjustArea& area, int r, int g, int b,
     Rows rows;
     if ((r == 0 && g == 0 && b == 0) || !Prepare(image, area, rows))
         return;
+#if defined(__SSE2__)
+    if (area.mask.isNull()) {
+        auto part = [](int v) { return QRgb(std::clamp(v, 0, 255)); };
+        AddSaturated(image, rows, qRgba(int(part(r)), int(part(g)), int(part(b)), 0),
+                     qRgba(int(part(-r)), int(part(-g)), int(part(-b)), 0), progress);
+        return;
+    }
+#endif
     const int add[3] = {r, g, b};
     ApplyTables(image, rows, MakeTables([&](int c, int i) { return Clamp8(i + add[c]); }), progress);
 }
@@ -159,7 +212,25 @@ void Contrast(QImage& image, const AdjustArea& area, int c, const Progress& prog
     for (int y = rows.box.top(); y <= rows.box.bottom(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rows.box.left();
         const uchar* m = rows.MaskLine(y);
-        for (int x = 0; x < rows.box.width(); ++x)
+        int x = 0;
+#if defined(__SSE2__)
+        if (!m) {
+            // Byte sums of each channel, four pixels at a time.
+            const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xff);
+            __m128i acc[3] = {zero, zero, zero};
+            for (; x + 4 <= rows.box.width(); x += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                acc[0] = _mm_add_epi64(acc[0], _mm_sad_epu8(_mm_and_si128(_mm_srli_epi32(v, 16), low), zero));
+                acc[1] = _mm_add_epi64(acc[1], _mm_sad_epu8(_mm_and_si128(_mm_srli_epi32(v, 8), low), zero));
+                acc[2] = _mm_add_epi64(acc[2], _mm_sad_epu8(_mm_and_si128(v, low), zero));
+            }
+            for (int c = 0; c < 3; ++c)
+                sum[c] += std::uint64_t(_mm_cvtsi128_si64(acc[c])) +
+                          std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc[c], acc[c])));
+            count += std::uint64_t(x);
+        }
+#endif
+        for (; x < rows.box.width(); ++x)
             if (!m || m[x]) {
                 sum[0] += qRed(line[x]);
                 sum[1] += qGreen(line[x]);

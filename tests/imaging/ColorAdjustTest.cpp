@@ -52,11 +52,20 @@ TEST(ColorAdjust, ContrastScalesAboutTheAreaMean) {
         {-25, qRgb(125, 95, 45), qRgb(175, 105, 55)}, // factor ½
         {-100, qRgb(150, 100, 50), qRgb(150, 100, 50)},
     };
+    // The same pair repeated over a wider row takes the vector path for the means.
+    QImage wide(10, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x)
+            wide.setPixel(x, y, start.pixel(x % 2, 0));
     for (const Case& k : cases) {
         QImage img = start;
         Contrast(img, {}, k.c);
         EXPECT_EQ(img.pixel(0, 0), k.first) << k.c;
         EXPECT_EQ(img.pixel(1, 0), k.second) << k.c;
+        QImage w = wide;
+        Contrast(w, {}, k.c);
+        EXPECT_EQ(w.pixel(0, 0), k.first) << k.c;
+        EXPECT_EQ(w.pixel(9, 1), k.second) << k.c;
     }
     EXPECT_EQ(ContrastFactor(-2), 56267); // 1 − √2 / 10, truncated
     EXPECT_EQ(ContrastFactor(0), 65536);
