@@ -7,6 +7,9 @@
 #include "editor/UimgFrame.h"
 #include "effects/EdgeEffectsCommand.h"
 #include "effects/UEdgeSettings.h"
+#include "effects/UExpandCanvas.h"
+#include "effects/UResize.h"
+#include "effects/USelectionSize.h"
 #include "output/PrintWindowHandoff.h"
 #include "settings/UTextBoardSettings.h"
 #include "util/Guarded.h"
@@ -111,17 +114,8 @@ void TimgFrame::MenuTBClick() {
 
 // ---- hand-offs to the dialogs of other folders ----
 // Each command runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after
-// it) around a named hand-off. The e-mail, resize, canvas, selection-size and colour dialogs
-// are not in this program: their hand-offs return without showing anything and the picture
-// stays as it was.
-
-namespace handoff {
-void ShowEmailWindow(TimgFrame&) {}
-void ShowResizeDialog(TimgFrame&) {}
-void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
-void ShowSelectionSizeDialog(TimgFrame&) {}
-void ShowColorDialog(TimgFrame&, const char* /*which: BCG, HSL, RGB, SB*/) {}
-} // namespace handoff
+// it) around a named hand-off. The e-mail and colour dialogs are not in this program: their
+// hand-offs return without showing anything and the picture stays as it was.
 
 namespace {
 
@@ -129,6 +123,32 @@ QRect EditorMonitor(TimgFrame& f) {
     const EditorContext& ctx = f.Context();
     return ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
 }
+
+GeometryDialogServices DialogServices(TimgFrame& f) {
+    GeometryDialogServices s;
+    s.Monitor = EditorMonitor(f);
+    if (const auto& inform = f.Context().Inform)
+        s.Inform = [inform](QWidget*, const QString& text) { inform(text); };
+    return s;
+}
+
+} // namespace
+
+namespace handoff {
+void ShowEmailWindow(TimgFrame&) {}
+void ShowResizeDialog(TimgFrame& f) {
+    ShowResizeImage(f.window(), *f.ImageEn, DialogServices(f));
+}
+void ShowCanvasDialog(TimgFrame& f, bool expandMode) {
+    ShowExpandCanvas(f.window(), *f.ImageEn, f.Settings(), expandMode, DialogServices(f));
+}
+void ShowSelectionSizeDialog(TimgFrame& f) {
+    ShowSelectionSize(f.window(), *f.ImageEn, f.Settings(), DialogServices(f));
+}
+void ShowColorDialog(TimgFrame&, const char* /*which: BCG, HSL, RGB, SB*/) {}
+} // namespace handoff
+
+namespace {
 
 void ShowBoardAndMerge(TimgFrame& f) {
     f.LoadBoardSettings();
