@@ -6,6 +6,7 @@
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "effects/EdgeEffectsCommand.h"
+#include "effects/UAdjustColor.h"
 #include "effects/UEdgeSettings.h"
 #include "effects/UExpandCanvas.h"
 #include "effects/UResize.h"
@@ -114,8 +115,8 @@ void TimgFrame::MenuTBClick() {
 
 // ---- hand-offs to the dialogs of other folders ----
 // Each command runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after
-// it) around a named hand-off. The e-mail and colour dialogs are not in this program: their
-// hand-offs return without showing anything and the picture stays as it was.
+// it) around a named hand-off. The e-mail window is not in this program: its hand-off returns
+// without showing anything.
 
 namespace {
 
@@ -145,7 +146,14 @@ void ShowCanvasDialog(TimgFrame& f, bool expandMode) {
 void ShowSelectionSizeDialog(TimgFrame& f) {
     ShowSelectionSize(f.window(), *f.ImageEn, f.Settings(), DialogServices(f));
 }
-void ShowColorDialog(TimgFrame&, const char* /*which: BCG, HSL, RGB, SB*/) {}
+void ShowColorDialog(TimgFrame& f, const char* which) {
+    const QLatin1String w(which);
+    const AdjustKind kind = w == QLatin1String("BCG")   ? AdjustKind::BCG
+                            : w == QLatin1String("HSL") ? AdjustKind::HSL
+                            : w == QLatin1String("RGB") ? AdjustKind::RGB
+                                                        : AdjustKind::SharpenBlur;
+    ShowAdjustColor(f.window(), kind, *f.ImageEn, f.Settings(), EditorMonitor(f));
+}
 } // namespace handoff
 
 namespace {

@@ -243,6 +243,11 @@ std::optional<AdjustArea> ImageProc::AdjustmentArea() const {
     return area;
 }
 
+void ImageProc::SaveTrialUndo() {
+    if (HasImage())
+        undo_.PushBeyondLimit(CompressedImage::Deferred(*image_));
+}
+
 bool ImageProc::RestoreNewestUndo() {
     if (undo_.IsEmpty())
         return false;

@@ -69,6 +69,9 @@ class ImageProc {
     std::optional<AdjustArea> AdjustmentArea() const;
 
     // ---- trial changes (a dialog's preview) ----
+    // An undo snapshot of the image taken before a trial; even on a full list it pushes
+    // nothing out, so dropping it leaves the list exactly as it was.
+    void SaveTrialUndo();
     // The newest undo snapshot becomes the image again and stays on the list; the selection
     // stays too, so the trial can be repeated on the same pixels. False when the list is empty.
     bool RestoreNewestUndo();

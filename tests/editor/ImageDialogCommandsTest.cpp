@@ -1,7 +1,9 @@
-// The editor's resize, canvas and selection-size commands hand the picture to their dialogs:
-// OK comes back as one undo step (a selection as no step), Esc leaves everything as it was.
+// The editor's resize, canvas, selection-size and colour commands hand the picture to their
+// dialogs: OK comes back as one undo step (a selection as no step), Esc leaves everything as
+// it was.
 #include "FrameFixture.h"
 #include "editor/UimgFrame.h"
+#include "effects/UAdjustColor.h"
 #include "effects/UExpandCanvas.h"
 #include "effects/UResize.h"
 #include "effects/USelectionSize.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -30,7 +33,7 @@ template <class D> void Answer(std::function<void(D&)> act) {
     });
 }
 
-struct GeometryCommandTest : testing::Test {
+struct ImageDialogCommandTest : testing::Test {
     EditorTestContext env;
     std::unique_ptr<TimgFrame> frame;
     void SetUp() override {
@@ -41,7 +44,7 @@ struct GeometryCommandTest : testing::Test {
     }
 };
 
-TEST_F(GeometryCommandTest, ResizeAndCanvasComeBackAsOneUndoStepEach) {
+TEST_F(ImageDialogCommandTest, ResizeAndCanvasComeBackAsOneUndoStepEach) {
     Answer<TResizeImage>([](TResizeImage& d) {
         d.PixelWidth->setText("50");
         d.BntOK->click();
@@ -70,7 +73,7 @@ TEST_F(GeometryCommandTest, ResizeAndCanvasComeBackAsOneUndoStepEach) {
     EXPECT_EQ(frame->ImageEn->Proc().UndoCount(), 2);
 }
 
-TEST_F(GeometryCommandTest, SelectionSizeSelectsWithoutAnUndoStep) {
+TEST_F(ImageDialogCommandTest, SelectionSizeSelectsWithoutAnUndoStep) {
     Answer<TSelectionSize>([](TSelectionSize& d) {
         d.PixelWidth->setText("20");
         d.PixelHeight->setText("10");
@@ -80,6 +83,33 @@ TEST_F(GeometryCommandTest, SelectionSizeSelectsWithoutAnUndoStep) {
     EXPECT_EQ(frame->ImageEn->SelectionBox(), QRect(40, 20, 20, 10));
     EXPECT_EQ(frame->ImageEn->Proc().UndoCount(), 0);
     EXPECT_EQ(env.settings.LastSelectionW, 20);
+}
+
+TEST_F(ImageDialogCommandTest, EachColourCommandOpensItsDialogAndOkIsOneUndoStep) {
+    const std::pair<void (TimgFrame::*)(), const char*> commands[] = {
+        {&TimgFrame::MenuBGCClick, "TAdjustColorBCG"},
+        {&TimgFrame::MenuHSLClick, "TAdjustColorHSL"},
+        {&TimgFrame::MenuRGBClick, "TAdjustColorRGB"},
+        {&TimgFrame::MenuSBClick, "TSharpenBlur"}};
+    int steps = 0;
+    for (const auto& [command, name] : commands) {
+        QString opened;
+        Answer<TAdjustColor>([&opened](TAdjustColor& d) {
+            opened = d.objectName();
+            d.Slides[0]->setValue(-5);
+            d.BntOK->click();
+        });
+        (frame.get()->*command)();
+        EXPECT_EQ(opened, name);
+        EXPECT_EQ(frame->ImageEn->Proc().UndoCount(), ++steps) << name;
+        EXPECT_TRUE(frame->ImageEn->Proc().AutoUndo);
+    }
+    Answer<TAdjustColor>([](TAdjustColor& d) {
+        d.Slides[0]->setValue(50);
+        d.reject();
+    });
+    frame->MenuBGCClick();
+    EXPECT_EQ(frame->ImageEn->Proc().UndoCount(), steps);
 }
 
 } // namespace
