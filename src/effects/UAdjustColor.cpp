@@ -263,7 +263,8 @@ bool TAdjustColor::eventFilter(QObject* watched, QEvent* event) {
 
 void TAdjustColor::BntOKClick() {
     WaitCursor wait;
-    if (Values() != NeutralValues(Row) && trialSaved_) {
+    // A selection that holds no pixel has nothing to change: no step for it either.
+    if (Values() != NeutralValues(Row) && trialSaved_ && editor_.Proc().AdjustmentArea()) {
         BntOK->setEnabled(false);
         BntCancel->setEnabled(false);
         BntPreview->setEnabled(false);
