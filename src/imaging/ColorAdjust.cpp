@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#include <immintrin.h>
+#define ZC_BYTE_PERMUTE 1
+#endif
 
 namespace zc::imaging {
 namespace {
@@ -73,41 +77,70 @@ struct ChannelTables {
     std::array<QRgb, 256> r, g, b;
 };
 
-// Big areas look blue and green up together in one table of 65536 entries: two lookups a
-// pixel instead of three, which is what a pass over a whole screenshot is made of.
-void ApplyTables(QImage& image, const Rows& rows, const ChannelTables& t, const Progress& progress) {
-    const bool big = qint64(rows.box.width()) * rows.box.height() >= (1 << 18);
-    std::vector<std::uint16_t> blueGreen;
-    if (big) {
-        blueGreen.resize(65536);
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b)
-                blueGreen[size_t(g << 8 | b)] = std::uint16_t(t.g[size_t(g)] | t.b[size_t(b)]);
+#if ZC_BYTE_PERMUTE
+// Where the processor has byte permutes over 128-byte tables (AVX-512 VBMI), 16 pixels go
+// through the three tables at once: two permutes and a blend per table look 64 bytes up.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+TableRowsVbmi(QImage& image, const QRect& box, int y0, int y1, const ChannelTables& t) {
+    alignas(64) std::uint8_t bytes[3][256];
+    for (int i = 0; i < 256; ++i) {
+        bytes[0][i] = std::uint8_t(t.b[size_t(i)]);
+        bytes[1][i] = std::uint8_t(t.g[size_t(i)] >> 8);
+        bytes[2][i] = std::uint8_t(t.r[size_t(i)] >> 16);
     }
+    __m512i q[3][4];
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 4; ++k)
+            q[c][k] = _mm512_load_si512(bytes[c] + 64 * k);
+    const __mmask64 channel[3] = {0x1111111111111111ull, 0x2222222222222222ull, 0x4444444444444444ull};
+    for (int y = y0; y < y1; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + box.left();
+        int x = 0;
+        for (; x + 16 <= box.width(); x += 16) {
+            const __m512i v = _mm512_loadu_si512(line + x);
+            const __mmask64 high = _mm512_movepi8_mask(v);
+            __m512i out = v;
+            for (int c = 0; c < 3; ++c) {
+                const __m512i lo = _mm512_permutex2var_epi8(q[c][0], v, q[c][1]);
+                const __m512i hi = _mm512_permutex2var_epi8(q[c][2], v, q[c][3]);
+                out = _mm512_mask_mov_epi8(out, channel[c], _mm512_mask_blend_epi8(high, lo, hi));
+            }
+            _mm512_storeu_si512(line + x, out);
+        }
+        for (; x < box.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = (p & 0xff000000u) | t.r[(p >> 16) & 255] | t.g[(p >> 8) & 255] | t.b[p & 255];
+        }
+    }
+}
+
+bool HasBytePermute() {
+    static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+#endif
+
+void ApplyTables(QImage& image, const Rows& rows, const ChannelTables& t, const Progress& progress) {
     InTwoBands(rows.box, progress, [&](int y0, int y1, bool reports) {
         const int x0 = rows.box.left(), w = rows.box.width();
+#if ZC_BYTE_PERMUTE
+        if (rows.MaskLine(y0) == nullptr && HasBytePermute()) {
+            for (int y = y0; y < y1; y += 64) {
+                TableRowsVbmi(image, rows.box, y, std::min(y + 64, y1), t);
+                if (progress && reports)
+                    progress(int(qint64(y - y0) * 100 / std::max(1, y1 - y0)));
+            }
+            return;
+        }
+#endif
         for (int y = y0; y < y1; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + x0;
             const uchar* m = rows.MaskLine(y);
-            if (!m && big) {
-                const std::uint16_t* bg = blueGreen.data();
-                for (int x = 0; x < w; ++x) {
-                    const QRgb p = line[x];
-                    line[x] = (p & 0xff000000u) | t.r[(p >> 16) & 255] | bg[p & 0xffff];
-                }
-            } else if (!m) {
-                for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < w; ++x)
+                if (!m || m[x]) {
                     const QRgb p = line[x];
                     line[x] = (p & 0xff000000u) | t.r[(p >> 16) & 255] | t.g[(p >> 8) & 255] | t.b[p & 255];
                 }
-            } else {
-                for (int x = 0; x < w; ++x)
-                    if (m[x]) {
-                        const QRgb p = line[x];
-                        line[x] =
-                            (p & 0xff000000u) | t.r[(p >> 16) & 255] | t.g[(p >> 8) & 255] | t.b[p & 255];
-                    }
-            }
             ReportRow(progress, reports, y, y0, y1);
         }
     });

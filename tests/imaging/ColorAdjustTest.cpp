@@ -92,6 +92,22 @@ TEST(ColorAdjust, GammaTableForTwoAndAHalf) {
     EXPECT_EQ(img.pixel(0, 0), qRgb(147, 194, 84));
 }
 
+TEST(ColorAdjust, WideRowsGiveTheTablesValues) {
+    // Wide enough for every vector path, with a ragged tail; alpha must pass untouched.
+    QImage img = Noise(301, 5, 11).convertToFormat(QImage::Format_ARGB32);
+    img.setPixel(7, 2, qRgba(200, 100, 50, 77));
+    const auto table = GammaTable(0.4);
+    QImage out = img;
+    GammaCorrect(out, {}, 0.4);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 301; ++x) {
+            const QRgb p = img.pixel(x, y);
+            ASSERT_EQ(out.pixel(x, y), qRgba(table[size_t(qRed(p))], table[size_t(qGreen(p))],
+                                             table[size_t(qBlue(p))], qAlpha(p)))
+                << x << "," << y;
+        }
+}
+
 TEST(ColorAdjust, MaskKeepsUnselectedPixels) {
     QImage img(3, 2, QImage::Format_RGB32);
     img.fill(qRgb(100, 100, 100));
