@@ -65,6 +65,8 @@ TExpandCanvas::TExpandCanvas(ImageView& editor, TProgramSettings& settings, bool
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
         b->setCheckable(true);
+        // The anchor that is down must stand out from the eight others at a glance.
+        b->setStyleSheet(QStringLiteral("QToolButton:checked { background: palette(highlight); }"));
         b->setGeometry(250 + (i % 3) * 28, 44 + (i / 3) * 28, 26, 26);
         anchors_->addButton(b, i + 1);
         SpeedButtons[size_t(i)] = b;
