@@ -7,6 +7,8 @@
 // in the operation and writing goes to stderr.
 #include "codecs/ImageCodecs.h"
 #include "effects/UEdgeEffects.h"
+#include "imaging/ColorAdjust.h"
+#include "imaging/ImageResample.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -25,6 +28,34 @@ namespace {
 // An operation gets the arguments written after its name ("blur:3" → {"3"}).
 // The picture is handed over, so an operation that works in place makes no copy.
 using Op = std::function<QImage(QImage, const QStringList&)>;
+
+// Argument `i` as a number within lo..hi (`def` when absent); anything else stops the run.
+double Arg(const QStringList& args, int i, double def, double lo, double hi) {
+    if (i >= args.size())
+        return def;
+    bool ok = false;
+    const double v = args[i].toDouble(&ok);
+    if (!ok || v < lo || v > hi)
+        throw std::invalid_argument(QStringLiteral("argument %1 '%2' is not a number in %3..%4")
+                                        .arg(i + 1)
+                                        .arg(args[i])
+                                        .arg(lo)
+                                        .arg(hi)
+                                        .toStdString());
+    return v;
+}
+int IntArg(const QStringList& args, int i, int def, int lo, int hi) {
+    const double v = Arg(args, i, def, lo, hi);
+    if (v != int(v))
+        throw std::invalid_argument("argument " + std::to_string(i + 1) + " must be a whole number");
+    return int(v);
+}
+
+QImage TrueColour(QImage i) {
+    return i.format() == QImage::Format_RGB32 || i.format() == QImage::Format_ARGB32
+               ? i
+               : i.convertToFormat(i.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
 
 const std::map<std::string, Op>& Operations() {
     static const std::map<std::string, Op> ops = {
@@ -46,6 +77,57 @@ const std::map<std::string, Op>& Operations() {
              QImage r = std::move(i);
              r = r.convertToFormat(r.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
              zc::GaussianBlur(r, args.value(0, QStringLiteral("3")).toDouble());
+             return r;
+         }},
+        // resize:W:H — Lanczos-3 to exactly W × H (no aspect fitting).
+        {"resize",
+         [](QImage i, const QStringList& args) {
+             const int w = IntArg(args, 0, i.width(), 1, 65535), h = IntArg(args, 1, i.height(), 1, 65535);
+             if (!zc::imaging::IsAcceptableSize(w, h))
+                 throw std::invalid_argument("the result would have more than 2^28 pixels");
+             return zc::imaging::ResampleLanczos3(i, w, h);
+         }},
+        // The colour adjustments over the whole picture, with the editor dialogs' ranges.
+        {"brightness",
+         [](QImage i, const QStringList& args) {
+             const int n = IntArg(args, 0, 0, -100, 100);
+             QImage r = TrueColour(std::move(i));
+             zc::imaging::IntensityRGBall(r, {}, n, n, n);
+             return r;
+         }},
+        {"contrast",
+         [](QImage i, const QStringList& args) {
+             const int n = IntArg(args, 0, 0, -100, 100);
+             QImage r = TrueColour(std::move(i));
+             zc::imaging::Contrast(r, {}, n);
+             return r;
+         }},
+        // gamma:G — G in 0.1..10.
+        {"gamma",
+         [](QImage i, const QStringList& args) {
+             const double g = Arg(args, 0, 1.0, 0.1, 10.0);
+             QImage r = TrueColour(std::move(i));
+             zc::imaging::GammaCorrect(r, {}, g);
+             return r;
+         }},
+        // hsl:H:S:L — hue in degrees, saturation and lightness in percent, each −100..100.
+        {"hsl",
+         [](QImage i, const QStringList& args) {
+             const int h = IntArg(args, 0, 0, -100, 100), s = IntArg(args, 1, 0, -100, 100),
+                       l = IntArg(args, 2, 0, -100, 100);
+             QImage r = TrueColour(std::move(i));
+             zc::imaging::HSLvar(r, {}, h, s, l);
+             return r;
+         }},
+        // sharpen:N — N in −10..10: a blur of standard deviation −N below zero, sharpening above.
+        {"sharpen",
+         [](QImage i, const QStringList& args) {
+             const int n = IntArg(args, 0, 0, -10, 10);
+             QImage r = TrueColour(std::move(i));
+             if (n < 0)
+                 zc::imaging::Blur(r, {}, -n);
+             else
+                 zc::imaging::Sharpen(r, {}, n);
              return r;
          }},
         // edge-effects:SIZE:BLUR[:WATERMARK.png] — a drop shadow of that size and blur at the
@@ -108,7 +190,17 @@ int main(int argc, char** argv) {
     params.samplesPerPixel = 3; // true colour wherever the writer offers a choice
     params.bitsPerSample = 8;
     const qint64 read = clock.nsecsElapsed();
-    const QImage out = it->second(std::move(in), opArgs.mid(1));
+    QImage out;
+    try {
+        out = it->second(std::move(in), opArgs.mid(1));
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "zc-imgop: %s: %s\n", argv[2], e.what());
+        return 2;
+    }
+    if (out.isNull()) {
+        std::fprintf(stderr, "zc-imgop: %s: out of memory\n", argv[2]);
+        return 1;
+    }
     const qint64 op = clock.nsecsElapsed();
     if (!codecs::WriteImage(out, outPath, type, params, &error)) {
         std::fprintf(stderr, "zc-imgop: cannot write '%s': %s\n", argv[3], qPrintable(error));

@@ -6,7 +6,11 @@
 #include "editor/UMainWin.h"
 #include "editor/UimgFrame.h"
 #include "effects/EdgeEffectsCommand.h"
+#include "effects/UAdjustColor.h"
 #include "effects/UEdgeSettings.h"
+#include "effects/UExpandCanvas.h"
+#include "effects/UResize.h"
+#include "effects/USelectionSize.h"
 #include "output/PrintWindowHandoff.h"
 #include "output/UEmailWindow.h"
 #include "settings/UTextBoardSettings.h"
@@ -114,9 +118,24 @@ void TimgFrame::MenuTBClick() {
 
 // ---- hand-offs to the dialogs of other folders ----
 // Each command runs its dialog's protocol (ChildDialogOpen, Busy, cursors re-registered after
-// it) around a named hand-off. The resize, canvas, selection-size and colour dialogs are not
-// in this program: their hand-offs return without showing anything and the picture stays as
-// it was.
+// it) around a named hand-off.
+
+namespace {
+
+QRect EditorMonitor(TimgFrame& f) {
+    const EditorContext& ctx = f.Context();
+    return ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
+}
+
+GeometryDialogServices DialogServices(TimgFrame& f) {
+    GeometryDialogServices s;
+    s.Monitor = EditorMonitor(f);
+    if (const auto& inform = f.Context().Inform)
+        s.Inform = [inform](QWidget*, const QString& text) { inform(text); };
+    return s;
+}
+
+} // namespace
 
 namespace handoff {
 void ShowEmailWindow(TimgFrame& f) {
@@ -128,22 +147,29 @@ void ShowEmailWindow(TimgFrame& f) {
         ctx.EmailPicture(picture, f.window());
         return;
     }
-    const QRect monitor = ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
     zc::ShowEmailWindow(f.window(), f.Settings(), picture, std::round(picture.dotsPerMeterX() * 0.0254),
-                        std::round(picture.dotsPerMeterY() * 0.0254), ctx.DataFolder, monitor);
+                        std::round(picture.dotsPerMeterY() * 0.0254), ctx.DataFolder, EditorMonitor(f));
 }
-void ShowResizeDialog(TimgFrame&) {}
-void ShowCanvasDialog(TimgFrame&, bool /*expandMode*/) {}
-void ShowSelectionSizeDialog(TimgFrame&) {}
-void ShowColorDialog(TimgFrame&, const char* /*which: BCG, HSL, RGB, SB*/) {}
+void ShowResizeDialog(TimgFrame& f) {
+    ShowResizeImage(f.window(), *f.ImageEn, DialogServices(f));
+}
+void ShowCanvasDialog(TimgFrame& f, bool expandMode) {
+    ShowExpandCanvas(f.window(), *f.ImageEn, f.Settings(), expandMode, DialogServices(f));
+}
+void ShowSelectionSizeDialog(TimgFrame& f) {
+    ShowSelectionSize(f.window(), *f.ImageEn, f.Settings(), DialogServices(f));
+}
+void ShowColorDialog(TimgFrame& f, const char* which) {
+    const QLatin1String w(which);
+    const AdjustKind kind = w == QLatin1String("BCG")   ? AdjustKind::BCG
+                            : w == QLatin1String("HSL") ? AdjustKind::HSL
+                            : w == QLatin1String("RGB") ? AdjustKind::RGB
+                                                        : AdjustKind::SharpenBlur;
+    ShowAdjustColor(f.window(), kind, *f.ImageEn, f.Settings(), EditorMonitor(f));
+}
 } // namespace handoff
 
 namespace {
-
-QRect EditorMonitor(TimgFrame& f) {
-    const EditorContext& ctx = f.Context();
-    return ctx.MonitorAt ? ctx.MonitorAt(f.window()->frameGeometry().center()) : QRect();
-}
 
 void ShowBoardAndMerge(TimgFrame& f) {
     f.LoadBoardSettings();

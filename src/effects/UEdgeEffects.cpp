@@ -1,7 +1,7 @@
 #include "effects/UEdgeEffects.h"
 
 #include "codecs/ImageCodecs.h"
-#include "effects/GaussianBlur.h"
+#include "imaging/GaussianBlur.h"
 #include "util/Guarded.h"
 
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QString>
 
-#include "effects/GaussianBlur.h"
+#include "imaging/GaussianBlur.h"
 #include "settings/UProgramSettings.h"
 
 #include <cstdint>

@@ -205,4 +205,63 @@ bool ImageProc::RotateQuarter(int quarters) {
     return true;
 }
 
+bool ImageProc::Resample(int width, int height) {
+    if (!HasImage() || !IsAcceptableSize(width, height))
+        return false;
+    QImage out = ResampleLanczos3(*image_, width, height);
+    RequireAllocated(out);
+    if (AutoUndo)
+        SaveUndo();
+    *image_ = std::move(out);
+    selection_->Clear();
+    Notify();
+    return true;
+}
+
+bool ImageProc::ImageResize(int width, int height, HAlign h, VAlign v) {
+    if (!HasImage() || !IsAcceptableSize(width, height))
+        return false;
+    QImage out = ResizeCanvas(*image_, width, height, h, v, Background);
+    RequireAllocated(out);
+    if (AutoUndo)
+        SaveUndo();
+    *image_ = std::move(out);
+    selection_->Clear();
+    Notify();
+    return true;
+}
+
+std::optional<AdjustArea> ImageProc::AdjustmentArea() const {
+    AdjustArea area;
+    if (!selection_->IsSelected())
+        return area;
+    area.box = selection_->BoundingBox(image_->size());
+    if (area.box.isEmpty())
+        return std::nullopt;
+    if (!selection_->IsRectangular())
+        area.mask = selection_->Mask(image_->size());
+    return area;
+}
+
+void ImageProc::SaveTrialUndo() {
+    if (HasImage())
+        undo_.PushBeyondLimit(CompressedImage::Deferred(*image_));
+}
+
+bool ImageProc::RestoreNewestUndo() {
+    if (undo_.IsEmpty())
+        return false;
+    *image_ = undo_.Newest().ToImage();
+    restoredKey_ = 0;
+    Notify();
+    return true;
+}
+
+bool ImageProc::DropNewestUndo() {
+    if (undo_.IsEmpty())
+        return false;
+    undo_.TakeNewest();
+    return true;
+}
+
 } // namespace zc::imaging

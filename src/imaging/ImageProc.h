@@ -3,6 +3,8 @@
 // selection, and the undo and redo lists. With automatic undo on, each operation records one
 // snapshot of the image before it changes anything. UI-free; the view owns the image and the
 // selection and is told through `Changed` after every change.
+#include "imaging/ColorAdjust.h"
+#include "imaging/ImageResample.h"
 #include "imaging/ImageSnapshots.h"
 #include "imaging/SelectionArea.h"
 
@@ -10,6 +12,7 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
 
 namespace zc::imaging {
 
@@ -55,6 +58,25 @@ class ImageProc {
     bool Flip(Qt::Orientation orientation);
     // Quarter turns; positive is counter-clockwise.
     bool RotateQuarter(int quarters);
+    // Lanczos-3 scaling of the whole image; the selection is dropped. False, changing nothing,
+    // when the size is not acceptable (IsAcceptableSize); throws ImageAllocError without memory.
+    bool Resample(int width, int height);
+    // The canvas of width × height, the image aligned on it, new area in Background; a smaller
+    // canvas crops. Same failures as Resample.
+    bool ImageResize(int width, int height, HAlign h, VAlign v);
+    // What the colour adjustments work on: the selection's box with its mask (none for a plain
+    // rectangle), or the whole image (an empty box); nothing when a selection holds no pixel.
+    std::optional<AdjustArea> AdjustmentArea() const;
+
+    // ---- trial changes (a dialog's preview) ----
+    // An undo snapshot of the image taken before a trial; even on a full list it pushes
+    // nothing out, so dropping it leaves the list exactly as it was.
+    void SaveTrialUndo();
+    // The newest undo snapshot becomes the image again and stays on the list; the selection
+    // stays too, so the trial can be repeated on the same pixels. False when the list is empty.
+    bool RestoreNewestUndo();
+    // Forgets the newest undo snapshot, leaving the image as it is.
+    bool DropNewestUndo();
 
   private:
     // Undo and redo alike: the newest snapshot of `from` becomes the image, the image

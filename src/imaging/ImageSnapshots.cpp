@@ -138,6 +138,11 @@ void SnapshotList::Push(CompressedImage snapshot) {
     items_.push_back(std::move(snapshot));
 }
 
+void SnapshotList::PushBeyondLimit(CompressedImage snapshot) {
+    Compact();
+    items_.push_back(std::move(snapshot));
+}
+
 CompressedImage SnapshotList::TakeNewest() {
     CompressedImage s = std::move(items_.back());
     items_.pop_back();

@@ -54,6 +54,9 @@ class SnapshotList {
   public:
     explicit SnapshotList(int limit) : limit_(limit) {}
     void Push(CompressedImage snapshot);
+    // A trial entry that is taken off again before anything else is pushed: it never pushes the
+    // oldest entry out, so the list is whole again once it is gone.
+    void PushBeyondLimit(CompressedImage snapshot);
     // Removes and returns the newest entry; the list must not be empty.
     CompressedImage TakeNewest();
     const CompressedImage& Newest() const { return items_.back(); }

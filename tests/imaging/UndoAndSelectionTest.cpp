@@ -62,6 +62,29 @@ TEST(Undo, SixteenEditsKeepFifteen) {
     EXPECT_EQ(d.proc.RedoCount(), 15);
 }
 
+TEST(Undo, ATrialOnAFullListIsRestoredAndDroppedWithoutLosingTheOldest) {
+    Doc d(Numbered(8, 8));
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(d.proc.Flip(i % 2 ? Qt::Vertical : Qt::Horizontal));
+    const QImage before = d.image;
+    d.sel.SetRectangle(QRect(1, 1, 3, 3));
+    d.proc.AutoUndo = false;
+    d.proc.SaveTrialUndo();
+    EXPECT_EQ(d.proc.UndoCount(), 16);
+    d.image.fill(Qt::black); // the trial
+    ASSERT_TRUE(d.proc.RestoreNewestUndo());
+    EXPECT_EQ(d.image, before);
+    EXPECT_EQ(d.proc.UndoCount(), 16);
+    EXPECT_TRUE(d.sel.IsSelected()); // the trial can be repeated on the same pixels
+    ASSERT_TRUE(d.proc.DropNewestUndo());
+    EXPECT_EQ(d.proc.UndoCount(), 15);
+    int undone = 0;
+    while (d.proc.Undo())
+        ++undone;
+    EXPECT_EQ(undone, 15);
+    EXPECT_EQ(d.image, Numbered(8, 8)); // the first flip is still there to undo
+}
+
 TEST(Undo, RedoRestoresAndANewEditKeepsRedo) {
     const QImage original = Numbered(6, 4);
     Doc d(original);

@@ -1,6 +1,6 @@
 // The blur's banded, in-place passes against the plain two-pass sum they must equal byte for
 // byte, at sizes where the bands, their shared rows and the kernel's reach meet the edges.
-#include "effects/GaussianBlur.h"
+#include "imaging/GaussianBlur.h"
 
 #include <gtest/gtest.h>
 

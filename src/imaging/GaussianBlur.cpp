@@ -1,4 +1,4 @@
-#include "effects/GaussianBlur.h"
+#include "imaging/GaussianBlur.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,48 @@
+#pragma once
+// What the resize, canvas-size, selection-size and colour dialogs share: the up-down beside a
+// number (two small arrow buttons), the services a dialog asks of its caller (message box,
+// colour dialog, monitor), and the dialog's placement.
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QLineEdit;
+class QToolButton;
+
+namespace zc {
+
+struct GeometryDialogServices {
+    // The editor window's monitor; the dialog's own screen when empty.
+    QRect Monitor;
+    // An information box (QMessageBox::information when unset).
+    std::function<void(QWidget* parent, const QString& text)> Inform;
+    // The colour dialog (QColorDialog when unset); nothing when cancelled.
+    std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> ChooseColor;
+
+    void ShowInformation(QWidget* parent, const QString& text) const;
+    std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) const;
+};
+
+// Gives `dialog` a fixed client size and centres it on `monitor`.
+void PlaceDialog(QDialog& dialog, int width, int height, QRect monitor);
+
+// The up-down of a number edit or a slider: each click of an arrow calls Clicked with +1 or −1.
+class TUpDown : public QWidget {
+    Q_OBJECT
+  public:
+    TUpDown(const char* name, QWidget* parent, QRect at);
+    std::function<void(int direction)> Clicked;
+    QToolButton* UpButton = nullptr;
+    QToolButton* DownButton = nullptr;
+    // Bound to an edit: the number in it moves by one within Min..Max; unreadable text counts as
+    // Min.
+    void Associate(QLineEdit* edit);
+    int Min = 0, Max = 10000;
+};
+
+} // namespace zc
