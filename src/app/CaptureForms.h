@@ -7,7 +7,9 @@ namespace zc {
 void RegisterCaptureForms();
 
 // Loads what the forms' first showing would otherwise wait for (the fonts of their texts).
-// The program entry calls it once the panel is up and the program is idle.
+// The panel calls it while it waits for itself to leave the screen before an overlay
+// capture: a tray that is never used for one does not keep those fonts in memory.
+// Cheap once the fonts are loaded.
 void WarmUpCaptureForms();
 
 } // namespace zc

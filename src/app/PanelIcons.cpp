@@ -1,8 +1,11 @@
 #include "app/PanelIcons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <functional>
 
 namespace zc {
 namespace {
@@ -131,16 +134,48 @@ QPixmap Draw(int image, int size) {
     return pm;
 }
 
-} // namespace
+// Draws its glyph when it is first shown or asked for, not when it is made: the tray menu's
+// and the output menus' icons, made at start, are most often never looked at.
+class DrawnWhenShown final : public QIconEngine {
+  public:
+    explicit DrawnWhenShown(std::function<QIcon()> draw) : draw_(std::move(draw)) {}
 
-QIcon PanelIcon(int image) {
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(p, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnWhenShown(*this); }
+
+  private:
+    const QIcon& Icon() {
+        if (icon_.isNull())
+            icon_ = draw_();
+        return icon_;
+    }
+    std::function<QIcon()> draw_;
+    QIcon icon_;
+};
+
+QIcon PlainIcon(int image) {
     QIcon icon;
     icon.addPixmap(Draw(image, 16));
     icon.addPixmap(Draw(image, 32));
     return icon;
 }
 
-QIcon CheckedPanelIcon(int image) {
+QIcon CheckedIcon(int image) {
     QIcon icon;
     for (const int size : {16, 32}) {
         QPixmap pm = Draw(image, size);
@@ -160,6 +195,16 @@ QIcon CheckedPanelIcon(int image) {
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+} // namespace
+
+QIcon PanelIcon(int image) {
+    return QIcon(new DrawnWhenShown([image] { return PlainIcon(image); }));
+}
+
+QIcon CheckedPanelIcon(int image) {
+    return QIcon(new DrawnWhenShown([image] { return CheckedIcon(image); }));
 }
 
 } // namespace zc

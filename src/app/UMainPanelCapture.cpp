@@ -1,6 +1,7 @@
 // The capture commands: what the panel does around a capture (hide, wait, restore), the
 // full-screen capture, and the hand-over of the picture for delivery.
 #include "app/CaptureDecoration.h"
+#include "app/CaptureForms.h"
 #include "app/CaptureRun.h"
 #include "app/CaptureTiming.h"
 #include "app/UMainPanel.h"
@@ -117,6 +118,7 @@ void TMainPanel::HidePanelForCapture(CaptureRun& run) {
         // panel to leave the screen, not once the capture has started: a full-screen buffer
         // takes the display server up to a tenth of a second to make.
         if (IsOverlayCapture(command)) {
+            WarmUpCaptureForms();
             TFrozenScreenForm::AheadOfCapture ahead;
             run.SetAheadForm(CreateOverlay(command));
         }

@@ -7,7 +7,6 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     // The one-instance rule comes before anything that needs a display, so a second
@@ -43,7 +42,5 @@ int main(int argc, char** argv) {
     });
 
     panel.ShowAtStart();
-    // A second after the start, when the panel has settled.
-    QTimer::singleShot(1000, &panel, [] { zc::WarmUpCaptureForms(); });
     return app.exec();
 }

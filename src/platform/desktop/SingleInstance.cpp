@@ -1,16 +1,20 @@
 #include "platform/desktop/SingleInstance.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace zc {
 namespace {
@@ -26,7 +30,40 @@ bool IsPrivateDir(const QString& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
+bool SocketAddress(const QString& path, sockaddr_un& addr) {
+    const QByteArray p = QFile::encodeName(path);
+    if (p.size() >= qsizetype(sizeof addr.sun_path))
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()) + 1);
+    return true;
+}
+
 } // namespace
+
+// A file descriptor closed with its owner.
+struct OwnedFd {
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(OwnedFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
 
 QString SingleInstance::RuntimeFolder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -64,65 +101,114 @@ bool SingleInstance::TryAcquire(int* lockFd) {
 
 bool SingleInstance::SendToRunningInstance(const QByteArray& text, int timeoutMs) {
     const QString path = SocketPath();
-    if (path.isEmpty())
+    sockaddr_un addr{};
+    if (path.isEmpty() || !SocketAddress(path, addr))
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    const OwnedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid())
+        return false;
+    // Bounds both the connect (a full backlog) and the write.
+    timeval limit{};
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_usec = (timeoutMs % 1000) * 1000;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         return false;
     QByteArray bytes = text;
     bytes.append('\0');
-    socket.write(bytes);
-    const bool ok = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(100);
-    return ok;
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd.get(), bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
 }
 
+// One connection that has not yet said its message.
+struct SingleInstance::Client {
+    OwnedFd fd;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* timeout = nullptr;
+    QByteArray buffer;
+};
+
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::Listen() {
     const QString path = SocketPath();
-    if (path.isEmpty())
+    sockaddr_un addr{};
+    if (path.isEmpty() || !SocketAddress(path, addr))
+        return false;
+    auto fd = std::make_unique<OwnedFd>(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd->Valid())
         return false;
     // We hold the lock, so a socket file left here belongs to a process that died.
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path))
+    ::unlink(addr.sun_path);
+    if (::bind(fd->get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         return false;
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    // The folder is the user's own already (RuntimeFolder); the socket is too, so that
+    // nobody else could connect even through a folder opened up later.
+    ::chmod(addr.sun_path, 0600);
+    if (::listen(fd->get(), 16) != 0)
+        return false;
+    listener_ = std::move(fd);
+    notifier_ = new QSocketNotifier(listener_->get(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::OnNewConnection);
     return true;
 }
 
 void SingleInstance::OnNewConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        socket->setReadBufferSize(kMaxMessage + 1);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    for (;;) {
+        OwnedFd fd(::accept4(listener_->get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd.Valid())
+            return; // EAGAIN: all taken; anything else: the notifier tells us again
+        Client& c = clients_.emplace_back();
+        c.fd = std::move(fd);
+        c.notifier = new QSocketNotifier(c.fd.get(), QSocketNotifier::Read, this);
+        connect(c.notifier, &QSocketNotifier::activated, this, [this, &c] { OnReadable(c); });
         // Never wait on a client: one that says nothing in time is cut off.
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+        c.timeout = new QTimer(this);
+        c.timeout->setSingleShot(true);
+        connect(c.timeout, &QTimer::timeout, this, [this, &c] { Drop(c); });
+        c.timeout->start(kClientTimeoutMs);
     }
 }
 
-void SingleInstance::OnReadyRead(QLocalSocket* socket) {
-    QByteArray buffer = socket->property("zcBuffer").toByteArray();
-    buffer += socket->read(kMaxMessage + 1 - buffer.size());
-    if (buffer.size() > kMaxMessage || !ShowMeMessage().startsWith(buffer)) {
-        socket->abort(); // oversized or foreign: drop the connection
+void SingleInstance::OnReadable(Client& c) {
+    char bytes[kMaxMessage + 1];
+    const ssize_t n = ::read(c.fd.get(), bytes, size_t(kMaxMessage + 1 - c.buffer.size()));
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) { // gone before the whole message, or broken
+        Drop(c);
         return;
     }
-    if (buffer.size() == kMaxMessage) {
-        socket->setProperty("zcBuffer", QByteArray());
-        socket->disconnectFromServer();
-        emit messageReceived(buffer.left(kMaxMessage - 1));
+    c.buffer.append(bytes, n);
+    if (c.buffer.size() > kMaxMessage || !ShowMeMessage().startsWith(c.buffer)) {
+        Drop(c); // oversized or foreign: cut off
         return;
     }
-    socket->setProperty("zcBuffer", buffer);
+    if (c.buffer.size() == kMaxMessage) {
+        const QByteArray text = c.buffer.left(kMaxMessage - 1);
+        Drop(c);
+        emit messageReceived(text);
+    }
+}
+
+void SingleInstance::Drop(Client& c) {
+    // Called from the client's own notifier or timer: those go once control is back in the loop.
+    c.notifier->setEnabled(false);
+    c.notifier->deleteLater();
+    c.timeout->stop();
+    c.timeout->deleteLater();
+    clients_.remove_if([&c](const Client& x) { return &x == &c; });
 }
 
 } // namespace zc

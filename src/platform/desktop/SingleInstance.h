@@ -2,15 +2,19 @@
 // One process per user. The first process holds an exclusive lock on "Grablet.lock" and
 // listens on the local socket "Grablet", both in the user's runtime folder (owner-only).
 // A later process finds the lock taken, sends the bytes "Show Me" + NUL and exits.
+// Plain sockets: Qt Network, and the proxy and Kerberos libraries under it, would cost the
+// idle tray over a megabyte for one eight-byte message.
 #include <QObject>
 #include <QString>
 
+#include <list>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace zc {
+
+struct OwnedFd;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -38,9 +42,13 @@ class SingleInstance : public QObject {
     void messageReceived(const QByteArray& text);
 
   private:
+    struct Client;
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
-    QLocalServer* server_ = nullptr;
+    void OnReadable(Client& client);
+    void Drop(Client& client);
+    std::unique_ptr<OwnedFd> listener_;
+    QSocketNotifier* notifier_ = nullptr;
+    std::list<Client> clients_;
 };
 
 } // namespace zc

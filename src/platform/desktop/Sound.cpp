@@ -1,18 +1,9 @@
 #include "platform/desktop/Sound.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QEventLoop>
-#include <QMediaDevices>
-#include <QSoundEffect>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
-
-#include <cmath>
-#include <numbers>
 
 inline void InitZcSoundResources() {
     Q_INIT_RESOURCE(resources);
@@ -21,64 +12,34 @@ inline void InitZcSoundResources() {
 namespace zc::platform {
 namespace {
 
-class QtSoundDevice final : public ISoundDevice {
+Q_LOGGING_CATEGORY(lcSound, "zc.sound")
+
+// Stands in when the sound module cannot be loaded: the same waits, no sound.
+class SilentSoundDevice final : public ISoundDevice {
   public:
-    int OutputDeviceCount() override {
-        if (count_ < 0)
-            count_ = int(QMediaDevices::audioOutputs().size());
-        return count_;
-    }
-
-    void Beep(int hz, int ms) override {
-        if (ms <= 0)
-            return;
-        if (OutputDeviceCount() == 0) {
+    int OutputDeviceCount() override { return 0; }
+    void Beep(int, int ms) override {
+        if (ms > 0)
             QThread::msleep(ulong(ms));
-            return;
-        }
-        QAudioFormat format;
-        format.setSampleRate(22050);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        const int samples = format.sampleRate() * ms / 1000;
-        QByteArray pcm(samples * 2, Qt::Uninitialized);
-        auto* out = reinterpret_cast<qint16*>(pcm.data());
-        for (int i = 0; i < samples; ++i) {
-            // A few milliseconds of fade at both ends keep the tone free of clicks.
-            const double fade = std::min({1.0, i / 100.0, (samples - i) / 100.0});
-            out[i] = qint16(12000 * fade * std::sin(2 * std::numbers::pi * hz * i / format.sampleRate()));
-        }
-        QBuffer buffer(&pcm);
-        buffer.open(QIODevice::ReadOnly);
-        QAudioSink sink(QMediaDevices::defaultAudioOutput(), format);
-        sink.start(&buffer);
-        // The tone takes its time; input waits meanwhile, as during the rest of the countdown.
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        sink.stop();
     }
-
-    void PlayClick() override {
-        if (OutputDeviceCount() == 0)
-            return;
-        if (!click_) {
-            InitZcSoundResources();
-            click_ = std::make_unique<QSoundEffect>();
-            click_->setSource(QUrl(QStringLiteral("qrc:/ClickX.wav")));
-        }
-        click_->play();
-    }
-
-  private:
-    int count_ = -1;
-    std::unique_ptr<QSoundEffect> click_;
+    void PlayClick() override {}
 };
 
 } // namespace
 
 std::unique_ptr<ISoundDevice> CreateSoundDevice() {
-    return std::make_unique<QtSoundDevice>();
+    // Qt Multimedia and the audio libraries under it live in a module beside the program, so
+    // a tray that never plays a sound neither maps them nor pays for their relocations at start.
+    // The module stays loaded for the rest of the run.
+    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/zembrite-sound"));
+    using Factory = ISoundDevice* (*)();
+    if (auto create = reinterpret_cast<Factory>(module.resolve("zc_CreateSoundDevice"))) {
+        InitZcSoundResources(); // the click is in the program's resources
+        if (ISoundDevice* device = create())
+            return std::unique_ptr<ISoundDevice>(device);
+    }
+    qCWarning(lcSound, "no sound: %s", qUtf8Printable(module.errorString()));
+    return std::make_unique<SilentSoundDevice>();
 }
 
 } // namespace zc::platform

@@ -16,7 +16,8 @@ class ISoundDevice {
     virtual void PlayClick() = 0;
 };
 
-// Qt Multimedia behind it; nothing of it is loaded before the first use.
+// Qt Multimedia behind it, in the module zembrite-sound beside the program, loaded by the
+// first call; without the module, a silent device that keeps the waits.
 std::unique_ptr<ISoundDevice> CreateSoundDevice();
 
 } // namespace zc::platform

@@ -1,0 +1,156 @@
+// The running instance's socket: what it accepts as "Show Me", however the bytes arrive,
+// and what it cuts off. Runs without a display; the whole program is in ProgramTest (x11).
+#include "platform/desktop/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace zc {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A client socket of our own, to send any bytes in any pieces.
+struct RawClient {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit RawClient(const QString& path) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray p = QFile::encodeName(path);
+        std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawClient() { ::close(fd); }
+    void Send(const QByteArray& bytes) const {
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), bytes.size());
+    }
+    void Close() const { ::shutdown(fd, SHUT_WR); }
+    // True once the other end has closed the connection.
+    bool CutOff() const {
+        char c;
+        return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+    }
+    bool connected = false;
+};
+
+class SingleInstanceTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char arg0[] = "zc-test";
+        static char* argv[] = {arg0, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        ASSERT_TRUE(instance.Listen());
+        QObject::connect(&instance, &SingleInstance::messageReceived,
+                         [this](const QByteArray& text) { received << text; });
+    }
+    QTemporaryDir dir; // owner-only, as a runtime folder must be
+    SingleInstance instance;
+    QList<QByteArray> received;
+};
+
+TEST_F(SingleInstanceTest, TheMessageCountsHoweverItIsSplit) {
+    const QByteArray message("Show Me", 8);
+    const std::vector<std::vector<QByteArray>> splits = {
+        {message},
+        {"Show", QByteArray(" Me", 4)},
+        {"S", "h", "o", "w", " ", "M", "e", QByteArray(1, '\0')},
+    };
+    for (const auto& pieces : splits) {
+        received.clear();
+        RawClient client(SingleInstance::SocketPath());
+        ASSERT_TRUE(client.connected);
+        for (const QByteArray& piece : pieces) {
+            client.Send(piece);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_TRUE(WaitFor([&] { return !received.isEmpty(); })) << pieces.size() << " pieces";
+        EXPECT_EQ(received, QList<QByteArray>{"Show Me"});
+        EXPECT_TRUE(WaitFor([&] { return client.CutOff(); })) << "the server hangs up after the message";
+    }
+}
+
+TEST_F(SingleInstanceTest, ForeignOrIncompleteMessagesAreCutOffUnheard) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool closeAfter;
+    } cases[] = {
+        {"foreign", "hello there!", false},
+        {"one byte too many", QByteArray("Show Me\0!", 9), false},
+        {"no NUL, then gone", "Show Me", true},
+        {"a prefix, then gone", "Sho", true},
+    };
+    for (const Case& c : cases) {
+        received.clear();
+        RawClient client(SingleInstance::SocketPath());
+        ASSERT_TRUE(client.connected) << c.name;
+        client.Send(c.bytes);
+        if (c.closeAfter)
+            client.Close();
+        EXPECT_TRUE(WaitFor([&] { return client.CutOff(); })) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(received.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(SingleInstanceTest, ASilentClientIsCutOffAndBlocksNobody) {
+    RawClient silent(SingleInstance::SocketPath());
+    ASSERT_TRUE(silent.connected);
+    silent.Send("Show"); // and nothing more
+    QCoreApplication::processEvents();
+    // Sent from another thread: SendToRunningInstance blocks, and our loop must answer it.
+    bool sent = false;
+    QThread* sender = QThread::create([&] { sent = SingleInstance::SendToRunningInstance("Show Me"); });
+    sender->start();
+    EXPECT_TRUE(WaitFor([&] { return !received.isEmpty(); }));
+    sender->wait();
+    delete sender;
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(received, QList<QByteArray>{"Show Me"});
+    EXPECT_FALSE(silent.CutOff());
+    EXPECT_TRUE(WaitFor([&] { return silent.CutOff(); }, 5000)) << "still connected after the timeout";
+}
+
+TEST(SingleInstanceNoSocket, APathTooLongForASocketFailsCleanly) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString deep = base.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    ASSERT_EQ(SingleInstance::RuntimeFolder(), deep);
+    SingleInstance instance;
+    EXPECT_FALSE(instance.Listen());
+    EXPECT_FALSE(SingleInstance::SendToRunningInstance("Show Me", 100));
+}
+
+} // namespace
+} // namespace zc
