@@ -4,10 +4,13 @@
 #include "effects/GeometryDialogValues.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
@@ -66,6 +69,47 @@ void TUpDown::Associate(QLineEdit* edit) {
         const int now = ReadWholeNumber(edit->text()).value_or(Min);
         edit->setText(QString::number(std::clamp(now + direction, Min, std::max(Min, Max))));
     };
+}
+
+QLabel* DialogCaption(const QString& text, QWidget* parent, QRect at, const char* name) {
+    auto* l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    l->setGeometry(at);
+    return l;
+}
+
+QLineEdit* NumberEdit(const char* name, QWidget* parent, QRect at) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(at);
+    return e;
+}
+
+SizeDialogControls BuildSizeControls(QDialog& dialog, int width) {
+    SizeDialogControls c{};
+    DialogCaption(QStringLiteral("宽度 :"), &dialog, {16, 14, 60, 22});
+    c.PixelWidth = NumberEdit("PixelWidth", &dialog, {80, 14, 80, 22});
+    c.UpDown1 = new TUpDown("UpDown1", &dialog, {160, 14, 16, 22});
+    DialogCaption(QStringLiteral("像素"), &dialog, {184, 14, 60, 22});
+    DialogCaption(QStringLiteral("高度 :"), &dialog, {16, 44, 60, 22});
+    c.PixelHeight = NumberEdit("PixelHeight", &dialog, {80, 44, 80, 22});
+    c.UpDown2 = new TUpDown("UpDown2", &dialog, {160, 44, 16, 22});
+    DialogCaption(QStringLiteral("像素"), &dialog, {184, 44, 60, 22});
+    c.StandardSize = new QComboBox(&dialog);
+    c.StandardSize->setObjectName(QStringLiteral("StandardSize"));
+    c.StandardSize->addItems(StandardSizeItems());
+    c.StandardSize->setGeometry(16, 78, width - 32, 24);
+    c.BntOK = new QPushButton(QStringLiteral("确定"), &dialog);
+    c.BntOK->setObjectName(QStringLiteral("BntOK"));
+    c.BntOK->setGeometry(width - 182, 118, 80, 26);
+    c.BntOK->setDefault(true);
+    c.BntCancel = new QPushButton(QStringLiteral("取消"), &dialog);
+    c.BntCancel->setObjectName(QStringLiteral("BntCancel"));
+    c.BntCancel->setGeometry(width - 96, 118, 80, 26);
+    c.UpDown1->Associate(c.PixelWidth);
+    c.UpDown2->Associate(c.PixelHeight);
+    return c;
 }
 
 } // namespace zc

@@ -10,8 +10,11 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QDialog;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace zc {
@@ -27,6 +30,11 @@ struct GeometryDialogServices {
     void ShowInformation(QWidget* parent, const QString& text) const;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) const;
 };
+
+// A caption at a fixed place, named when `name` is given.
+QLabel* DialogCaption(const QString& text, QWidget* parent, QRect at, const char* name = nullptr);
+// A number edit whose text the dialog reads by its own rules (not a spin box).
+QLineEdit* NumberEdit(const char* name, QWidget* parent, QRect at);
 
 // Gives `dialog` a fixed client size and centres it on `monitor`.
 void PlaceDialog(QDialog& dialog, int width, int height, QRect monitor);
@@ -44,5 +52,18 @@ class TUpDown : public QWidget {
     void Associate(QLineEdit* edit);
     int Min = 0, Max = 10000;
 };
+
+// What the resize and selection-size dialogs share: the width and height edits with their
+// up-downs, the standard sizes, and OK and Cancel, laid out for a client `width` wide.
+struct SizeDialogControls {
+    QLineEdit* PixelWidth;
+    QLineEdit* PixelHeight;
+    TUpDown* UpDown1;
+    TUpDown* UpDown2;
+    QComboBox* StandardSize;
+    QPushButton* BntOK;
+    QPushButton* BntCancel;
+};
+SizeDialogControls BuildSizeControls(QDialog& dialog, int width);
 
 } // namespace zc

@@ -24,14 +24,6 @@ constexpr const char* kUpDownNames[] = {"BrightUD", "ContrastUD", "GammaUD"};
 constexpr int kWidth = 433;
 constexpr QSize kSampleView(200, 150);
 
-QLabel* Caption(const QString& text, QWidget* parent, QRect at, const char* name = nullptr) {
-    auto* l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    l->setGeometry(at);
-    return l;
-}
-
 QPushButton* Button(const char* name, const QString& text, QWidget* parent, QRect at) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -41,7 +33,7 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent, QRec
 }
 
 QLabel* SampleView(const char* name, QWidget* parent, QRect at) {
-    auto* v = Caption({}, parent, at, name);
+    auto* v = DialogCaption({}, parent, at, name);
     v->setFrameShape(QFrame::Panel);
     v->setFrameShadow(QFrame::Sunken);
     v->setAlignment(Qt::AlignCenter);
@@ -63,22 +55,22 @@ TAdjustColor::TAdjustColor(AdjustKind kind, ImageView& editor, TProgramSettings&
     setWindowTitle(QString::fromUtf8(Row.Title));
     const int height = Row.ClientHeight;
 
-    Caption(QStringLiteral("之前"), this, {12, 4, 200, 18});
+    DialogCaption(QStringLiteral("之前"), this, {12, 4, 200, 18});
     ImageEn1 = SampleView("ImageEn1", this, QRect(QPoint(12, 22), kSampleView));
-    Caption(QStringLiteral("之后"), this, {221, 4, 200, 18});
+    DialogCaption(QStringLiteral("之后"), this, {221, 4, 200, 18});
     ImageEn2 = SampleView("ImageEn2", this, QRect(QPoint(221, 22), kSampleView));
 
     for (int i = 0; i < Row.SliderCount; ++i) {
         const AdjustSliderRow& r = Row.Sliders[size_t(i)];
         const int y = 186 + 40 * i;
-        Caption(QString::fromUtf8(r.Caption), this, {12, y, 80, 22});
+        DialogCaption(QString::fromUtf8(r.Caption), this, {12, y, 80, 22});
         auto* s = new QSlider(Qt::Horizontal, this);
         s->setObjectName(QLatin1String(kSlideNames[i]));
         s->setRange(r.Min, r.Max);
         s->setValue(r.Neutral);
         s->setGeometry(94, y, 226, 22);
         Slides[size_t(i)] = s;
-        auto* t = Caption(SliderValueText(Row, i, r.Neutral), this, {326, y, 60, 22}, kTextNames[i]);
+        auto* t = DialogCaption(SliderValueText(Row, i, r.Neutral), this, {326, y, 60, 22}, kTextNames[i]);
         t->setFrameShape(QFrame::Panel);
         t->setFrameShadow(QFrame::Sunken);
         t->setAlignment(Qt::AlignCenter);
@@ -93,7 +85,8 @@ TAdjustColor::TAdjustColor(AdjustKind kind, ImageView& editor, TProgramSettings&
     ChkKeepSettings = new QCheckBox(QStringLiteral("保持设置"), this);
     ChkKeepSettings->setObjectName(QStringLiteral("ChkKeepSettings"));
     ChkKeepSettings->setGeometry(12, bottom - 32, 120, 22);
-    ProcessingLabel = Caption(QStringLiteral("进度:"), this, {150, bottom - 32, 44, 22}, "ProcessingLabel");
+    ProcessingLabel =
+        DialogCaption(QStringLiteral("进度:"), this, {150, bottom - 32, 44, 22}, "ProcessingLabel");
     PBar = new QProgressBar(this);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 100);

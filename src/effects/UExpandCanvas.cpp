@@ -22,21 +22,6 @@ TColor ToTColor(const QColor& c) {
     return TColor(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
-QLabel* Caption(const QString& text, QWidget* parent, QRect at, const char* name = nullptr) {
-    auto* l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    l->setGeometry(at);
-    return l;
-}
-
-QLineEdit* NumberEdit(const char* name, QWidget* parent, QRect at) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(at);
-    return e;
-}
-
 } // namespace
 
 TExpandCanvas::TExpandCanvas(ImageView& editor, TProgramSettings& settings, bool expandMode,
@@ -45,15 +30,15 @@ TExpandCanvas::TExpandCanvas(ImageView& editor, TProgramSettings& settings, bool
       services_(std::move(services)) {
     setObjectName(QStringLiteral("ExpandCanvas"));
     setWindowTitle(expandMode ? QStringLiteral("扩大画布") : QStringLiteral("画布大小"));
-    Label7 = Caption(expandMode ? QStringLiteral("新画布大小 : ") : QStringLiteral("旧大小 : "), this,
-                     {16, 14, 100, 22}, "Label7");
-    SizeLabel = Caption({}, this, {118, 14, 120, 22}, "SizeLabel");
-    Label1 = Caption(expandMode ? QStringLiteral("扩大按 :") : QStringLiteral("新大小 : "), this,
-                     {16, 44, 100, 22}, "Label1");
-    Caption(QStringLiteral("宽度 :"), this, {16, 72, 50, 22});
+    Label7 = DialogCaption(expandMode ? QStringLiteral("新画布大小 : ") : QStringLiteral("旧大小 : "), this,
+                           {16, 14, 100, 22}, "Label7");
+    SizeLabel = DialogCaption({}, this, {118, 14, 120, 22}, "SizeLabel");
+    Label1 = DialogCaption(expandMode ? QStringLiteral("扩大按 :") : QStringLiteral("新大小 : "), this,
+                           {16, 44, 100, 22}, "Label1");
+    DialogCaption(QStringLiteral("宽度 :"), this, {16, 72, 50, 22});
     PixelWidth = NumberEdit("PixelWidth", this, {70, 72, 70, 22});
     UpDown1 = new TUpDown("UpDown1", this, {140, 72, 16, 22});
-    Caption(QStringLiteral("高度 :"), this, {16, 100, 50, 22});
+    DialogCaption(QStringLiteral("高度 :"), this, {16, 100, 50, 22});
     PixelHeight = NumberEdit("PixelHeight", this, {70, 100, 70, 22});
     UpDown2 = new TUpDown("UpDown2", this, {140, 100, 16, 22});
     UpDown1->Associate(PixelWidth);

@@ -13,49 +13,20 @@
 #include <algorithm>
 
 namespace zc {
-namespace {
-
-QLabel* Caption(const QString& text, QWidget* parent, QRect at) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(at);
-    return l;
-}
-
-QLineEdit* NumberEdit(const char* name, QWidget* parent, QRect at) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(at);
-    return e;
-}
-
-} // namespace
 
 TSelectionSize::TSelectionSize(ImageView& editor, TProgramSettings& settings, GeometryDialogServices services,
                                QWidget* parent)
     : QDialog(parent), editor_(editor), settings_(settings), services_(std::move(services)) {
     setObjectName(QStringLiteral("SelectionSize"));
     setWindowTitle(QStringLiteral("选择大小"));
-    Caption(QStringLiteral("宽度 :"), this, {16, 14, 60, 22});
-    PixelWidth = NumberEdit("PixelWidth", this, {80, 14, 80, 22});
-    UpDown1 = new TUpDown("UpDown1", this, {160, 14, 16, 22});
-    Caption(QStringLiteral("像素"), this, {184, 14, 60, 22});
-    Caption(QStringLiteral("高度 :"), this, {16, 44, 60, 22});
-    PixelHeight = NumberEdit("PixelHeight", this, {80, 44, 80, 22});
-    UpDown2 = new TUpDown("UpDown2", this, {160, 44, 16, 22});
-    Caption(QStringLiteral("像素"), this, {184, 44, 60, 22});
-    StandardSize = new QComboBox(this);
-    StandardSize->setObjectName(QStringLiteral("StandardSize"));
-    StandardSize->addItems(StandardSizeItems());
-    StandardSize->setGeometry(16, 78, 254, 24);
-    BntOK = new QPushButton(QStringLiteral("确定"), this);
-    BntOK->setObjectName(QStringLiteral("BntOK"));
-    BntOK->setGeometry(104, 118, 80, 26);
-    BntOK->setDefault(true);
-    BntCancel = new QPushButton(QStringLiteral("取消"), this);
-    BntCancel->setObjectName(QStringLiteral("BntCancel"));
-    BntCancel->setGeometry(190, 118, 80, 26);
-    UpDown1->Associate(PixelWidth);
-    UpDown2->Associate(PixelHeight);
+    const SizeDialogControls c = BuildSizeControls(*this, 286);
+    PixelWidth = c.PixelWidth;
+    PixelHeight = c.PixelHeight;
+    UpDown1 = c.UpDown1;
+    UpDown2 = c.UpDown2;
+    StandardSize = c.StandardSize;
+    BntOK = c.BntOK;
+    BntCancel = c.BntCancel;
 
     const QSize image = editor_.Bitmap().size();
     UpDown1->Max = image.width();
