@@ -112,4 +112,21 @@ SizeDialogControls BuildSizeControls(QDialog& dialog, int width) {
     return c;
 }
 
+std::optional<QSize> ReadTypedSize(QWidget* dialog, QLineEdit* width, QLineEdit* height,
+                                   const GeometryDialogServices& services) {
+    const auto w = ReadWholeNumber(width->text());
+    if (!w || *w <= 0) {
+        services.ShowInformation(dialog, QStringLiteral("无效的宽度!"));
+        width->setFocus();
+        return std::nullopt;
+    }
+    const auto h = ReadWholeNumber(height->text());
+    if (!h || *h <= 0) {
+        services.ShowInformation(dialog, QStringLiteral("无效的高度!"));
+        height->setFocus();
+        return std::nullopt;
+    }
+    return QSize(*w, *h);
+}
+
 } // namespace zc

@@ -4,6 +4,7 @@
 // colour dialog, monitor), and the dialog's placement.
 #include <QColor>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -65,5 +66,9 @@ struct SizeDialogControls {
     QPushButton* BntCancel;
 };
 SizeDialogControls BuildSizeControls(QDialog& dialog, int width);
+// The typed width and height, both whole and above 0; otherwise "无效的宽度!" or "无效的高度!"
+// is shown, the focus goes to the edit at fault, and nothing is returned.
+std::optional<QSize> ReadTypedSize(QWidget* dialog, QLineEdit* width, QLineEdit* height,
+                                   const GeometryDialogServices& services);
 
 } // namespace zc

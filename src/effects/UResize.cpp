@@ -70,19 +70,11 @@ void TResizeImage::StandardSizeChange(int index) {
 }
 
 void TResizeImage::BntOKClick() {
-    const auto w = ReadWholeNumber(PixelWidth->text());
-    if (!w || *w <= 0) {
-        services_.ShowInformation(this, QStringLiteral("无效的宽度!"));
-        PixelWidth->setFocus();
+    const std::optional<QSize> typed = ReadTypedSize(this, PixelWidth, PixelHeight, services_);
+    if (!typed)
         return;
-    }
-    const auto h = ReadWholeNumber(PixelHeight->text());
-    if (!h || *h <= 0) {
-        services_.ShowInformation(this, QStringLiteral("无效的高度!"));
-        PixelHeight->setFocus();
-        return;
-    }
-    const QSize fit = FitToAspect(*w, *h, editor_.Bitmap().width(), editor_.Bitmap().height());
+    const QSize fit =
+        FitToAspect(typed->width(), typed->height(), editor_.Bitmap().width(), editor_.Bitmap().height());
     if (!imaging::IsAcceptableSize(fit.width(), fit.height())) {
         services_.ShowInformation(this, TooLargeMessage());
         PixelWidth->setFocus();

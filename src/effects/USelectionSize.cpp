@@ -60,21 +60,12 @@ void TSelectionSize::StandardSizeChange(int index) {
 }
 
 void TSelectionSize::BntOKClick() {
-    const auto w = ReadWholeNumber(PixelWidth->text());
-    if (!w || *w <= 0) {
-        services_.ShowInformation(this, QStringLiteral("无效的宽度!"));
-        PixelWidth->setFocus();
+    const std::optional<QSize> typed = ReadTypedSize(this, PixelWidth, PixelHeight, services_);
+    if (!typed)
         return;
-    }
-    const auto h = ReadWholeNumber(PixelHeight->text());
-    if (!h || *h <= 0) {
-        services_.ShowInformation(this, QStringLiteral("无效的高度!"));
-        PixelHeight->setFocus();
-        return;
-    }
     // A selection cannot be larger than the image it lies on.
     const QSize image = editor_.Bitmap().size();
-    const int sw = std::min(*w, image.width()), sh = std::min(*h, image.height());
+    const int sw = std::min(typed->width(), image.width()), sh = std::min(typed->height(), image.height());
     std::optional<QPoint> corner;
     if (editor_.Selected() && !editor_.SelectionBox().isEmpty())
         corner = editor_.SelectionBox().topLeft();
