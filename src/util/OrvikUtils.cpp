@@ -1,19 +1,23 @@
 #include "util/OrvikUtils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace zc {
 
@@ -122,16 +126,72 @@ QDateTime GetFileDateTime(const QString& fileName) {
     return info.lastModified();
 }
 
+namespace {
+
+// The name part that marks our half-written files: distinctive enough that no file of the
+// user's can match it, so removing leftovers can never take one of theirs.
+constexpr char kPartMarker[] = ".zc-part-";
+// A part file this old belongs to a save that was killed, not to one still running.
+constexpr qint64 kStalePartSecs = 120;
+
+void RemoveStaleParts(const QFileInfo& target) {
+    QDir dir = target.absoluteDir();
+    const QString prefix = target.fileName() + QLatin1String(kPartMarker);
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSecs);
+    const auto parts =
+        dir.entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& part : parts)
+        if (part.lastModified().toUTC() < cutoff)
+            QFile::remove(part.absoluteFilePath());
+}
+
+// Read, not set and restored: umask() is process-wide and a save may run beside other threads.
+mode_t CurrentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+    return 022;
+}
+
+} // namespace
+
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    // QSaveFile keeps small writes in its buffer and commit() does not check their flush.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
+    // A link is written through, as an editor would: the link stays, its target changes.
+    QFileInfo target(path);
+    if (target.isSymLink())
+        target = QFileInfo(target.symLinkTarget());
+    RemoveStaleParts(target);
+
+    QTemporaryFile part(target.absoluteFilePath() + QLatin1String(kPartMarker) + QStringLiteral("XXXXXX"));
+    const auto fail = [&](const QString& why) {
         if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+            *error = why;
+        return false; // the part file goes with `part`, the old file stays as it was
+    };
+    if (!part.open())
+        return fail(part.errorString());
+    // The new file keeps the old one's permissions; a new one gets what the umask allows.
+    if (target.exists()) {
+        part.setPermissions(target.permissions());
+    } else {
+        ::fchmod(part.handle(), 0666 & ~CurrentUmask());
     }
+    if (part.write(bytes) != bytes.size() || !part.flush())
+        return fail(part.errorString());
+    // On a full disk or a quota the short write may only show here.
+    if (::fsync(part.handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray from = QFile::encodeName(part.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::rename(from.constData(), to.constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    part.setAutoRemove(false);
     return true;
 }
 

@@ -38,7 +38,8 @@ std::int64_t GetFileSizeByName(const QString& fileName);
 QDateTime GetFileDateTime(const QString& fileName);
 // Writes `bytes` to `path` in one piece: into a file beside it that replaces the old one
 // only when everything went well, the last flush included (on a full disk that is where a
-// short write shows). False on failure, with the reason in `error` when given.
+// short write shows). False on failure, with the reason in `error` when given. Part files
+// left by a save that was killed half-way are removed at the next save of the same file.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // Appends the platform separator ("/") unless empty or already there.
 QString AddTrailingBackslash(const QString& path);

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -150,6 +151,77 @@ TEST(SingleInstanceNoSocket, APathTooLongForASocketFailsCleanly) {
     SingleInstance instance;
     EXPECT_FALSE(instance.Listen());
     EXPECT_FALSE(SingleInstance::SendToRunningInstance("Show Me", 100));
+}
+
+// Without a runtime folder the instance falls back to a folder of the user's own in the
+// cache folder. A squatter cannot turn it off: not with the old fixed name under /tmp, and a
+// folder in the cache that belongs to someone else is refused, never used.
+class SingleInstanceFallback : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(cache.isValid());
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    }
+    void TearDown() override {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        if (!squat.isEmpty())
+            QDir(squat).removeRecursively();
+    }
+    // Makes `path` a folder that belongs to another user (needs root), or one of ours opened
+    // to everybody otherwise.
+    static bool MakeForeign(const QString& path) {
+        const QByteArray p = QFile::encodeName(path);
+        if (::mkdir(p.constData(), 0777) != 0)
+            return false;
+        ::chmod(p.constData(), 0777);
+        return ::geteuid() != 0 || ::chown(p.constData(), 65534, 65534) == 0;
+    }
+    QTemporaryDir cache;
+    QByteArray savedRuntime, savedCache;
+    QString squat;
+};
+
+TEST_F(SingleInstanceFallback, APrivateFolderInTheCacheCarriesTheInstance) {
+    // Someone made the old fixed-name folder first (only when it is free: never touch a real one).
+    const QString old = QStringLiteral("/tmp/zembrite-capture-%1").arg(::getuid());
+    if (!QFileInfo::exists(old) && MakeForeign(old))
+        squat = old;
+
+    const QString folder = SingleInstance::RuntimeFolder();
+    EXPECT_EQ(folder, cache.path() + QStringLiteral("/zembrite-capture-%1").arg(::getuid()));
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "owner-only";
+
+    static int argc = 1;
+    static char arg0[] = "zc-test";
+    static char* argv[] = {arg0, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    SingleInstance instance;
+    ASSERT_TRUE(instance.Listen());
+    QList<QByteArray> received;
+    QObject::connect(&instance, &SingleInstance::messageReceived,
+                     [&received](const QByteArray& text) { received << text; });
+    ASSERT_TRUE(SingleInstance::SendToRunningInstance(SingleInstance::ShowMeMessage().chopped(1)));
+    EXPECT_TRUE(WaitFor([&] { return !received.isEmpty(); }));
+}
+
+TEST_F(SingleInstanceFallback, OursButOpenIsClosedAgainForeignIsRefused) {
+    const QString folder = SingleInstance::FallbackFolder();
+    ASSERT_TRUE(MakeForeign(folder));
+    if (::geteuid() == 0) {
+        // Another user's folder: never used; the program runs on its own.
+        EXPECT_EQ(SingleInstance::RuntimeFolder(), QString());
+        int fd = -1;
+        EXPECT_TRUE(SingleInstance::TryAcquire(&fd));
+        EXPECT_EQ(fd, -1);
+    } else {
+        EXPECT_EQ(SingleInstance::RuntimeFolder(), folder);
+        EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "util/OrvikUtils.h"
 #include "common/FileSizeLimit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +150,51 @@ TEST(OrvikUtils, Files) {
     EXPECT_EQ(sleeps, 0);
     WaitWhileFileLocked(dir.filePath("a?.bin"), [&](int) { ++sleeps; });
     EXPECT_EQ(sleeps, 0);
+}
+
+TEST(OrvikUtils, WholeWriteReplacesTheFileAndSweepsOnlyStaleParts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("shot.png");
+    const auto make = [](const QString& name, int ageSecs) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush(); // a write left in the buffer would stamp the time again at close
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs), QFileDevice::FileModificationTime);
+    };
+    make(path, 0);
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    make(path + ".zc-part-Ab12Cd", 3600);                 // a save killed an hour ago
+    make(path + ".zc-part-Xy98Zw", 0);                    // a save that may still be running
+    make(path + ".backup", 3600);                         // the user's own, whatever its name looks like
+    make(dir.filePath("other.png.zc-part-Qq11Qq"), 3600); // another file's: not this save's business
+
+    ASSERT_TRUE(WriteFileWhole(path, "new bytes"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the old file's permissions are kept";
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"other.png.zc-part-Qq11Qq", "shot.png", "shot.png.backup",
+                                 "shot.png.zc-part-Xy98Zw"}));
+
+    // Through a link the target changes and the link stays a link.
+    const QString link = dir.filePath("link.png");
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(WriteFileWhole(link, "via link"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile t(path);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), "via link");
+
+    // A folder that does not exist: a reason, no file.
+    QString why;
+    EXPECT_FALSE(WriteFileWhole(dir.filePath("missing/shot.png"), "x", &why));
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST(OrvikUtils, ShellLinkIsAnAutostartEntry) {

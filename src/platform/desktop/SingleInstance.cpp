@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -18,6 +19,8 @@
 
 namespace zc {
 namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "zc.instance")
 
 constexpr int kMaxMessage = 8;         // "Show Me" + NUL
 constexpr int kClientTimeoutMs = 2000; // a silent or partial client is dropped after this
@@ -69,12 +72,43 @@ QString SingleInstance::RuntimeFolder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && IsPrivateDir(xdg))
         return xdg;
-    const QString fallback = QStringLiteral("/tmp/zembrite-capture-%1").arg(::getuid());
-    const QByteArray p = QFile::encodeName(fallback);
-    ::mkdir(p.constData(), 0700);
-    if (IsPrivateDir(fallback))
-        return fallback;
+    // Not a fixed name under /tmp: anyone could make that folder first and so switch the
+    // single instance off for this user. The cache folder lies in the user's own home.
+    const QString fallback = FallbackFolder();
+    if (!fallback.isEmpty()) {
+        const QByteArray p = QFile::encodeName(fallback);
+        ::mkdir(p.constData(), 0700);
+        // Ours but opened up (by hand, or an old umask): close it again. A folder of someone
+        // else's, or a link, stays refused.
+        struct stat st {};
+        if (::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+            ::chmod(p.constData(), 0700);
+        if (IsPrivateDir(fallback))
+            return fallback;
+    }
+    static bool told = false;
+    if (!std::exchange(told, true))
+        qCWarning(lcInstance,
+                  "single instance is off: no private runtime folder (XDG_RUNTIME_DIR "
+                  "unusable, \"%s\" not private)",
+                  qUtf8Printable(fallback));
     return {};
+}
+
+QString SingleInstance::FallbackFolder() {
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !cache.startsWith(QLatin1Char('/'))) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || !home.startsWith(QLatin1Char('/')))
+            return {};
+        cache = home + QStringLiteral("/.cache");
+    }
+    // The cache folder itself may not exist yet; make it as the desktop would (owner-only
+    // for what we create), then our own folder inside it.
+    const QByteArray c = QFile::encodeName(cache);
+    if (::mkdir(c.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return cache + QStringLiteral("/zembrite-capture-%1").arg(::getuid());
 }
 
 QString SingleInstance::SocketPath() {

@@ -19,8 +19,11 @@ struct OwnedFd;
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
-    // The runtime folder: $XDG_RUNTIME_DIR when usable, else a private folder under /tmp.
+    // The runtime folder: $XDG_RUNTIME_DIR when usable, else FallbackFolder() when it is
+    // the user's own and owner-only; empty (single instance off, logged) otherwise.
     static QString RuntimeFolder();
+    // "zembrite-capture-<uid>" in the user's cache folder; empty without a home.
+    static QString FallbackFolder();
     static QString SocketPath();
 
     // Takes the lock. False when another process of this user holds it.
