@@ -14,8 +14,11 @@ work="$build/fuzz-codecs-work"
 for r in "${readers[@]}"; do
   mkdir -p "$work/$r/corpus" "$work/$r/artifacts"
   log="$work/$r/log.txt"
+  dict=()
+  [ -f "$here/$r.dict" ] && dict=(-dict="$here/$r.dict")
+  # A slow input is a finding: two seconds is far more than any reader needs for 64 KiB.
   "$build/fuzz/codecs/fuzz_codec_$r" "$work/$r/corpus" "$work/seeds/$r" -max_total_time="$seconds" \
-    -rss_limit_mb=2048 -timeout=10 -max_len=65536 -print_final_stats=1 \
+    -rss_limit_mb=2048 -timeout=2 -max_len=65536 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$work/$r/artifacts/" >"$log" 2>&1
   rc=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')

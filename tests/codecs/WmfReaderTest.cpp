@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,65 @@ TEST(WmfReader, DamagedAndAbsurdMetafilesAreRefused) {
         if (!image.isNull()) {
             EXPECT_LE(qint64(image.width()) * image.height(), 64LL * 1024 * 1024);
         }
+    }
+}
+
+// Records that ask the player for minutes of work: a pen 30,000 units wide, thousands of
+// polygons far larger than the page, a font 32,000 units high. Each opens (the pen and the
+// font cut to the picture's size) or is refused; none keeps the reader.
+TEST(WmfReader, RecordsAskingForEndlessWorkAreBounded) {
+    const auto planted = [](const std::function<void(QByteArray&)>& add) {
+        QByteArray records;
+        Record(records, 0x020B, {0, 0});
+        Record(records, 0x020C, {100, 200});
+        add(records);
+        Record(records, 0x0000, {});
+        QByteArray file;
+        Le16(file, 1);
+        Le16(file, 9);
+        Le16(file, 0x0300);
+        Le32(file, uint32_t(9 + records.size() / 2));
+        Le16(file, 4);
+        Le32(file, 64);
+        Le16(file, 0);
+        return file + records;
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"a pen of 30,000", planted([](QByteArray& r) {
+             Record(r, 0x02FA, {0, 30000, 0, 0x00FF, 0});
+             Record(r, 0x012D, {0});
+             Record(r, 0x041B, {60, 120, 20, 20});
+             Record(r, 0x0214, {5, 5});
+             Record(r, 0x0213, {95, 195});
+         })},
+        {"huge polygons", planted([](QByteArray& r) {
+             Record(r, 0x02FC, {0, 0x7F00, 0, 0});
+             Record(r, 0x012D, {0});
+             for (int i = 0; i < 2000; ++i)
+                 Record(r, 0x0324, {4, -32000, -32000, 32000, -32000, 32000, 32000, -32000, 32000});
+         })},
+        {"a huge text", planted([](QByteArray& r) {
+             Record(r, 0x02FB,
+                    {-32000, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C, 0, 0, 0, 0}); // "Arial"
+             Record(r, 0x012D, {0});
+             Record(r, 0x0521, {5, 0x6548, 0x6C6C, 0x006F, 40, 10}); // "Hello" at (10, 40)
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QImage image = ReadImage(c.file, nullptr, &error);
+        // A hang guard, not a speed figure: the player's own limit is far below this.
+        EXPECT_LT(clock.elapsed(), 30000);
+        if (image.isNull())
+            EXPECT_EQ(error, QString::fromUtf8(kUnknownFormatText));
+        else
+            EXPECT_FALSE(image.size().isEmpty());
     }
 }
 
