@@ -4,13 +4,16 @@
 #include "editor/UimgFrame.h"
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
+#include "view/ResponsiveWait.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 
 namespace zc {
 
@@ -72,17 +75,33 @@ void PanelFiles::DropFileTargetDrop(const QStringList& files) {
     const QDateTime modified = GetFileDateTime(droppedFile_);
     if (modified.isValid() && std::abs(modified.secsTo(sv_.Now())) < kFreshFileSeconds &&
         GetFileSizeByName(droppedFile_) <= kMaxDropCopyBytes) {
-        WaitWhileFileLocked(droppedFile_, [this](int ms) { sv_.Pause(ms); });
-        QFile file(droppedFile_);
-        if (file.open(QIODevice::ReadOnly)) {
+        // The wait for the writer to let go and the read itself (up to a gigabyte) run on a
+        // worker; the copy must be whole before the drop returns and the browser deletes it.
+        struct Copy {
+            QByteArray bytes;
+            bool whole = false;
+        };
+        auto copy = std::make_shared<Copy>();
+        const QString path = droppedFile_;
+        const bool finished = WaitResponsive(nullptr, QStringLiteral("正在读取拖入的文件……"), [copy, path] {
+            WaitWhileFileLocked(path, [](int ms) { QThread::msleep(ulong(ms)); });
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return;
             QByteArray bytes = file.readAll();
             if (file.error() == QFileDevice::NoError && bytes.size() == file.size()) {
-                droppedData_ = std::move(bytes);
                 // An empty file still counts as a copy: it is what was dropped.
-                if (droppedData_.isNull())
-                    droppedData_ = QByteArray("", 0);
-                droppedDate_ = modified;
+                copy->bytes = bytes.isNull() ? QByteArray("", 0) : std::move(bytes);
+                copy->whole = true;
             }
+        });
+        if (!finished) { // the user gave up on this drop
+            droppedFile_.clear();
+            return;
+        }
+        if (copy->whole) {
+            droppedData_ = std::move(copy->bytes);
+            droppedDate_ = modified;
         }
     }
     fullPreviewTimer_->start();
@@ -114,7 +133,12 @@ void PanelFiles::FullPreviewTimerTimer() {
 
 void PanelFiles::OpenDroppedFileInEditor() {
     const QString file = droppedFile_;
-    if (!sv_.RunNewEditor([&file](TimgFrame& frame) { frame.OpenImageFile(file); }))
+    bool cancelled = false;
+    if (!sv_.RunNewEditor([&file, &cancelled](TimgFrame& frame) {
+            frame.OpenImageFile(file);
+            cancelled = frame.LastOpenCancelled;
+        }) &&
+        !cancelled)
         sv_.Inform(nullptr, QString::fromUtf8(kUnknownFormat));
 }
 

@@ -7,6 +7,7 @@
 #include "output/DeliverCapture.h"
 #include "util/Guarded.h"
 #include "view/Cursors.h"
+#include "view/ResponsiveWait.h"
 #include "view/UZoomSteps.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace zc {
 
@@ -611,8 +613,28 @@ bool TimgFrame::OpenImageFile(const QString& path) {
         const QByteArray* data = nullptr;
         Guarded([&] { data = ctx_.DroppedFileData(path); });
         LastOpenError.clear();
-        codecs::ImageParams params;
-        const QImage image = LoadImageForEditor(path, &LastOpenError, data, &params);
+        LastOpenCancelled = false;
+        // Read on a worker: a large or hostile file must not freeze the window. The worker
+        // may outlive a cancel, so it owns what it reads and writes.
+        struct Loaded {
+            QImage image;
+            QString error;
+            codecs::ImageParams params;
+        };
+        auto loaded = std::make_shared<Loaded>();
+        const bool fromMemory = data != nullptr;
+        const QByteArray bytes = fromMemory ? *data : QByteArray();
+        if (!WaitResponsive(window(), QStringLiteral("正在打开“%1”……").arg(QFileInfo(path).fileName()),
+                            [loaded, path, fromMemory, bytes] {
+                                loaded->image = LoadImageForEditor(
+                                    path, &loaded->error, fromMemory ? &bytes : nullptr, &loaded->params);
+                            })) {
+            LastOpenCancelled = true;
+            return;
+        }
+        LastOpenError = loaded->error;
+        const QImage image = std::move(loaded->image);
+        const codecs::ImageParams params = loaded->params;
         if (image.isNull())
             return; // the image shown stays; a caller that cleared the view sees it empty
         ImageEn->SetZoom(100);

@@ -59,8 +59,10 @@ class TimgFrame : public QWidget {
     bool LoadedFromFile = false;
     // The format of the file the image was read from (opened or reloaded after a save).
     codecs::FileType LoadedFileType = codecs::FileType::Unknown;
-    // Why the last OpenImageFile failed; empty after a success.
+    // Why the last OpenImageFile failed; empty after a success and after a cancel.
     QString LastOpenError;
+    // Whether the user cancelled the last OpenImageFile while the file was read.
+    bool LastOpenCancelled = false;
 
     // The window hosting the frame (caption, ChildDialogOpen, close); may be null.
     QPointer<TMainWin> Window;
@@ -70,7 +72,8 @@ class TimgFrame : public QWidget {
     // ---- operations offered to the program ----
     // Loads a file into the view. A file that cannot be read changes nothing (a modified
     // image is not lost) and returns false with LastOpenError set; callers that need the
-    // empty-view test clear the view first.
+    // empty-view test clear the view first. The file is read and decoded off the GUI
+    // thread; the user may cancel a slow one (false, LastOpenCancelled, nothing changed).
     bool OpenImageFile(const QString& path);
     // A capture: the image without its alpha channel at the panel's output resolution
     // (converted only where it is not already), recording no undo step (the editor starts

@@ -7,6 +7,8 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -190,6 +192,75 @@ TEST(OpenFiles, TheOpenCommandShowsTheEditorOnlyForAChosenPicture) {
     panel.Files().OpenFileMenuClick();
     EXPECT_EQ(shown, QSize(6, 1));
     EXPECT_FALSE(panel.IsBusy());
+}
+
+// A metafile that keeps its player busy for its whole time limit: two thousand polygons far
+// larger than the page.
+QString WriteSlowMetafile(const QTemporaryDir& dir) {
+    QByteArray records;
+    const auto le16 = [](QByteArray& b, int v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    const auto record = [&](int function, std::initializer_list<int> words) {
+        le16(records, 3 + int(words.size()));
+        le16(records, 0);
+        le16(records, function);
+        for (int w : words)
+            le16(records, w);
+    };
+    record(0x020B, {0, 0});
+    record(0x020C, {100, 200});
+    record(0x02FC, {0, 0x7F00, 0, 0});
+    record(0x012D, {0});
+    for (int i = 0; i < 2000; ++i)
+        record(0x0324, {4, -32000, -32000, 32000, -32000, 32000, 32000, -32000, 32000});
+    record(0x0000, {});
+    QByteArray file;
+    for (int w : {1, 9, 0x0300})
+        le16(file, w);
+    const int words = 9 + int(records.size() / 2);
+    le16(file, words & 0xFFFF);
+    le16(file, words >> 16);
+    le16(file, 4);
+    le16(file, 64);
+    le16(file, 0);
+    le16(file, 0);
+    const QString path = dir.filePath("slow.wmf");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file + records);
+    return path;
+}
+
+TEST(OpenFiles, ASlowFileKeepsThePanelAnsweringAndCancelLeavesAllAsItWas) {
+    PanelFixture f;
+    PanelFixture::EnsureApp();
+    auto env = f.Env();
+    QString answer = WriteSlowMetafile(f.root);
+    env.OpenDialog = [&](const OpenDialogRequest&) { return answer; };
+    f.Store({});
+    TMainPanel panel(env);
+    int ticks = 0;
+    bool cancelled = false;
+    QTimer watcher; // fires only while the event loop runs during the read
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !cancelled) {
+                cancelled = true;
+                QTest::keyClick(p, Qt::Key_Escape);
+            }
+    });
+    watcher.start(20);
+    panel.Files().OpenFileMenuClick();
+    watcher.stop();
+    EXPECT_TRUE(cancelled) << "the progress window appeared";
+    EXPECT_GT(ticks, 1);
+    EXPECT_EQ(panel.OpenEditor(), nullptr);
+    EXPECT_FALSE(panel.IsBusy());
+    EXPECT_TRUE(f.messages.isEmpty()) << "a cancel is not a failure: " << f.messages.join("|").toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
