@@ -199,6 +199,10 @@ QIcon CheckedIcon(int image) {
 
 } // namespace
 
+QPixmap DrawPanelImage(int image, int size) {
+    return Draw(image, size);
+}
+
 QIcon PanelIcon(int image) {
     return QIcon(new DrawnWhenShown([image] { return PlainIcon(image); }));
 }

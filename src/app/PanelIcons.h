@@ -25,6 +25,9 @@ enum PanelImage : int {
 };
 
 QIcon PanelIcon(int image);
+// The glyph drawn at any size (the icons above hold 16 and 32 pixels); the program's icon in
+// the desktop's icon theme is the tray glyph drawn so.
+QPixmap DrawPanelImage(int image, int size);
 // The same glyph with a check mark in its corner: a checked menu item whose icon would hide
 // the style's own check.
 QIcon CheckedPanelIcon(int image);

@@ -5,6 +5,7 @@
 #include "app/ZApplication.h"
 #include "platform/desktop/SignalWatcher.h"
 #include "platform/desktop/SingleInstance.h"
+#include "util/ProgramFiles.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     // The name only: a display name would be appended to every window's title.
     QCoreApplication::setApplicationName(QStringLiteral("Zembrite Capture"));
     zc::InstallQtChineseTranslations(app);
+    zc::LogProgramFiles(QCoreApplication::applicationDirPath());
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     zc::SingleInstance instance;

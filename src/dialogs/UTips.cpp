@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,8 +77,8 @@ void TTipOfDay::FormCreate() {
 }
 
 void TTipOfDay::FormShow() {
-    const QString path = folder_ + QLatin1String(kTipsFileName);
-    if (!QFileInfo(path).isFile()) {
+    const QString path = FindProgramFile(folder_, QLatin1String(kTipsFileName));
+    if (path.isEmpty()) {
         ShowError(this, QStringLiteral("未找到 Tips.db!"));
         return;
     }
@@ -112,8 +111,8 @@ void TTipOfDay::FormClose() {
 }
 
 void TTipOfDay::BntDocClick() {
-    const QString path = folder_ + QLatin1String(kHelpFileName);
-    if (!QFileInfo(path).isFile()) {
+    const QString path = FindProgramFile(folder_, QLatin1String(kHelpFileName));
+    if (path.isEmpty()) {
         ShowError(this, QStringLiteral("未找到 GrabletHelp.html!"));
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The help window: a long picture of usage tips ("Tips.db", a GIF beside the program) and
-// a button that opens the help page beside the program in the system's viewer.
+// The help window: a long picture of usage tips ("Tips.db", a GIF) and a button that opens
+// the help page in the system's viewer; both are looked up beside the program first, then in
+// the installed data folder (util/ProgramFiles.h).
 //
 // The help file of this program is an HTML page, "GrabletHelp.html", opened through the
 // desktop's default handler (xdg-open), so no help viewer of our own is needed.
@@ -8,6 +9,8 @@
 // The window remembers where the picture was scrolled to and whether it was maximised
 // (`TipWinViewY`, `TipWinMaximized`); it centres on the monitor of its parent, which the
 // caller chooses: the editor window while one is open, else the panel.
+#include "util/ProgramFiles.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -20,13 +23,11 @@ namespace zc {
 class ImageView;
 class TProgramSettings;
 
-inline constexpr char kTipsFileName[] = "Tips.db";
-inline constexpr char kHelpFileName[] = "GrabletHelp.html";
-
 class TTipOfDay : public QDialog {
     Q_OBJECT
   public:
-    // `programFolder` ends with "/" and holds the tips picture and the help page.
+    // `programFolder` ends with "/": the program's folder, where the search for the tips
+    // picture and the help page starts.
     TTipOfDay(TProgramSettings& settings, const QString& programFolder, QWidget* parent);
     ~TTipOfDay() override;
 

@@ -7,6 +7,7 @@
 #include "effects/ULayerPreview.h"
 #include "output/USaveImageDialog.h"
 #include "util/Guarded.h"
+#include "util/ProgramFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,8 +196,8 @@ void TEdgeSettings::UseWatermarkClick() {
     for (QWidget* w : watermarkControls_)
         w->setVisible(on);
     if (on && WatermarkFile->text().isEmpty()) {
-        const QString logo = ProgramFolder + QStringLiteral("ZBLogo.png");
-        if (!ProgramFolder.isEmpty() && QFileInfo(logo).isFile())
+        const QString logo = FindProgramFile(ProgramFolder, QLatin1String(kWatermarkFileName));
+        if (!logo.isEmpty())
             WatermarkFile->setText(logo);
     }
     GroupBox2->setTitle(on ? kPreviewDragCaption : kPreviewCaption);

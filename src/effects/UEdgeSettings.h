@@ -31,8 +31,9 @@ class TEdgeSettings : public QDialog {
 
     // Set by the creator before the dialog is shown.
     bool ApplyMode = false;
-    // The program's folder (trailing "/"), where the default watermark "ZBLogo.png" lives;
-    // the executable's folder unless the creator says otherwise.
+    // The program's folder (trailing "/"), where the search for the default watermark
+    // "ZBLogo.png" starts (then the installed data folder); the executable's folder unless
+    // the creator says otherwise.
     QString ProgramFolder;
     // The monitor to centre on (the editor's when it is open, else the capture panel's);
     // empty: the screen the dialog is on.

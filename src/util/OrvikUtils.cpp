@@ -51,6 +51,35 @@ QString GetStartupFolder(int which) {
     return QStringLiteral("/etc/xdg/autostart");
 }
 
+namespace {
+
+// The escapes of a desktop entry's string values: a value is one line.
+QString EscapeDesktopEntryString(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool CreateShellLink(const QString& target, const QString& linkFile, const QString& arguments,
                      const QString& description, QString* error) {
     if (target.isEmpty() || linkFile.isEmpty()) {
@@ -59,21 +88,26 @@ bool CreateShellLink(const QString& target, const QString& linkFile, const QStri
         return false;
     }
     QDir().mkpath(QFileInfo(linkFile).absolutePath());
-    // Quote the program path for the Exec key of the desktop entry format.
+    // The Exec key is read in three layers, undone here from the inside out: the quoted
+    // argument's own escapes, the launcher's field codes ("%f"…, so a literal "%" is "%%"),
+    // and the escapes of every string value (a backslash doubled once more).
     QString quoted = target;
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('"'), QStringLiteral("\\\""))
         .replace(QLatin1Char('`'), QStringLiteral("\\`"))
-        .replace(QLatin1Char('$'), QStringLiteral("\\$"));
+        .replace(QLatin1Char('$'), QStringLiteral("\\$"))
+        .replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString exec = QLatin1Char('"') + quoted + QLatin1Char('"');
     if (!arguments.isEmpty())
         exec += QLatin1Char(' ') + arguments;
+    exec = EscapeDesktopEntryString(exec);
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Zembrite Capture\n");
     if (!description.isEmpty())
         text += QStringLiteral("Comment=") +
                 QString(description).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
-    text += QStringLiteral("Path=") + QFileInfo(target).absolutePath() + QLatin1Char('\n');
+    text += QStringLiteral("Path=") + EscapeDesktopEntryString(QFileInfo(target).absolutePath()) +
+            QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     return WriteFileWhole(linkFile, text.toUtf8(), error);
 }

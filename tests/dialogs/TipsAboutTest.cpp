@@ -7,6 +7,7 @@
 #include "view/ImageView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -155,6 +156,25 @@ TEST(TipOfDay, MoreInformationOpensTheHelpPageBesideTheProgram) {
     QTest::mouseClick(t.window.BntDoc, Qt::LeftButton);
     EXPECT_TRUE(t.errors.isEmpty());
     EXPECT_EQ(t.opened, QList<QUrl>{QUrl::fromLocalFile(dir.filePath("GrabletHelp.html"))});
+}
+
+TEST(TipOfDay, AnInstalledProgramFindsThePictureAndTheHelpPageInItsDataFolder) {
+    // PREFIX/bin/zembrite-capture with its data in PREFIX/share/zembrite-capture.
+    QTemporaryDir prefix;
+    QDir().mkpath(prefix.filePath("bin"));
+    QDir().mkpath(prefix.filePath("share/zembrite-capture"));
+    ASSERT_TRUE(WriteTips(prefix.filePath("share/zembrite-capture/Tips.db"), 400));
+    const QString help = prefix.filePath("share/zembrite-capture/GrabletHelp.html");
+    QFile page(help);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    TProgramSettings s;
+    Tips t(s, prefix.filePath("bin") + "/");
+    ASSERT_TRUE(t.Show());
+    EXPECT_TRUE(t.errors.isEmpty()) << t.errors.join(' ').toStdString();
+    EXPECT_TRUE(t.window.TipsLoaded());
+    t.window.BntDocClick();
+    EXPECT_EQ(t.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
 }
 
 TEST(AboutWindow, ShowsTheVersionAndOpensTheLinks) {

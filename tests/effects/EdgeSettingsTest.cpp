@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +143,32 @@ TEST(EdgeSettings, TheEffectCheckBoxesShowTheirControlsAndThePreview) {
     d.UseTornEdge->click();
     EXPECT_TRUE(d.ImageEn->isVisible());
     EXPECT_EQ(d.ImageEn->Image().size(), QSize(550, 273));
+}
+
+TEST(EdgeSettings, TheDefaultWatermarkIsFoundInTheInstalledDataFolder) {
+    // An installed program: PREFIX/bin holds no data, PREFIX/share/zembrite-capture does.
+    QTemporaryDir prefix;
+    QDir().mkpath(prefix.filePath("bin"));
+    QDir().mkpath(prefix.filePath("share/zembrite-capture"));
+    const QString logo = prefix.filePath("share/zembrite-capture/ZBLogo.png");
+    ASSERT_TRUE(codecs::WriteImage(Solid(40, 20, qRgb(255, 0, 0)), logo, codecs::FileType::Png, {}));
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "missing");
+        if (!installed) {
+            ASSERT_TRUE(QFile::remove(logo));
+        }
+        TProgramSettings s;
+        s.UseWatermark = false;
+        s.WatermarkFile.clear();
+        TEdgeSettings d(s);
+        d.ApplyMode = true;
+        d.ProgramFolder = prefix.filePath("bin") + "/";
+        Show(d);
+        d.UseWatermark->click();
+        // Without the file the name stays empty and the preview shows no mark.
+        EXPECT_EQ(d.WatermarkFile->text(), installed ? logo : QString());
+        EXPECT_EQ(d.ImageEn->HasLayer(), installed);
+    }
 }
 
 TEST(EdgeSettings, DraggingTheWatermarkMovesItsOffsetsAndAPositionResetsThem) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -207,6 +209,82 @@ TEST(OrvikUtils, ShellLinkIsAnAutostartEntry) {
     EXPECT_TRUE(text.contains("Exec=\"/opt/zc dir/zembrite-capture\" -Silent\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Path=/opt/zc dir\n"));
     EXPECT_FALSE(CreateShellLink("", link, "", ""));
+}
+
+namespace {
+
+// A string value as a desktop entry's reader sees it, its escapes undone.
+QString UnescapeDesktopString(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        out += next == 'n'   ? QChar('\n')
+               : next == 't' ? QChar('\t')
+               : next == 'r' ? QChar('\r')
+               : next == 's' ? QChar(' ')
+                             : next;
+    }
+    return out;
+}
+
+// The program and the rest of an Exec value, read as a launcher does: string escapes, then
+// field codes, then the quoted first argument.
+std::pair<QString, QString> SplitExec(const QString& value) {
+    const QString line = UnescapeDesktopString(value).replace("%%", "%");
+    if (!line.startsWith('"'))
+        return {};
+    QString program;
+    qsizetype i = 1;
+    for (; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size())
+            ++i;
+        program += line[i];
+    }
+    return {program, line.mid(i + 1)};
+}
+
+QString EntryValue(const QString& text, const QString& key) {
+    for (const QString& line : text.split('\n'))
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
+    return {};
+}
+
+} // namespace
+
+// Whatever the program's path holds, the launcher starts that program with "-Silent", and
+// Debian's validator accepts the entry.
+TEST(OrvikUtils, ShellLinkNamesAnyProgramPathExactly) {
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    const char* paths[] = {
+        "/opt/zc dir/zembrite-capture",         "/opt/100%u/zembrite-capture",
+        "/opt/a\\b\\\\c/zembrite-capture",      "/opt/$HOME \"q\" `ls`/zembrite-capture",
+        "/opt/new\nline\ttab/zembrite-capture", "/opt/屏幕捕捉/zembrite-capture",
+    };
+    for (const char* p : paths) {
+        const QString program = QString::fromUtf8(p);
+        SCOPED_TRACE(p);
+        QTemporaryDir dir;
+        const QString link = dir.filePath("Zembrite Capture.desktop");
+        ASSERT_TRUE(CreateShellLink(program, link, "-Silent", "Zembrite Capture"));
+        QFile f(link);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const auto [exec, rest] = SplitExec(EntryValue(text, "Exec"));
+        EXPECT_EQ(exec, program) << text.toStdString();
+        EXPECT_EQ(rest, " -Silent");
+        EXPECT_EQ(UnescapeDesktopString(EntryValue(text, "Path")), QFileInfo(program).absolutePath());
+        if (!validator.isEmpty()) {
+            QProcess v;
+            v.start(validator, {link});
+            ASSERT_TRUE(v.waitForFinished(10000));
+            EXPECT_EQ(v.exitCode(), 0) << v.readAllStandardOutput().toStdString() << text.toStdString();
+        }
+    }
 }
 
 // An entry from an earlier start-up choice is still there when the new one cannot be

@@ -1,5 +1,7 @@
 #include "platform/desktop/Sound.h"
 
+#include "util/ProgramFiles.h"
+
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -28,10 +30,14 @@ class SilentSoundDevice final : public ISoundDevice {
 } // namespace
 
 std::unique_ptr<ISoundDevice> CreateSoundDevice() {
-    // Qt Multimedia and the audio libraries under it live in a module beside the program, so
-    // a tray that never plays a sound neither maps them nor pays for their relocations at start.
+    // Qt Multimedia and the audio libraries under it live in a module of their own, so a tray
+    // that never plays a sound neither maps them nor pays for their relocations at start.
     // The module stays loaded for the rest of the run.
-    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/zembrite-sound"));
+    QString file = FindProgramFile(QLatin1String(kSoundModuleFileName), ProgramFileKind::Module);
+    if (file.isEmpty()) // then the loader's message names the place beside the program
+        file = QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+               QLatin1String(kSoundModuleFileName);
+    QLibrary module(file);
     using Factory = ISoundDevice* (*)();
     if (auto create = reinterpret_cast<Factory>(module.resolve("zc_CreateSoundDevice"))) {
         InitZcSoundResources(); // the click is in the program's resources

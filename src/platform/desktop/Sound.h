@@ -16,8 +16,9 @@ class ISoundDevice {
     virtual void PlayClick() = 0;
 };
 
-// Qt Multimedia behind it, in the module zembrite-sound beside the program, loaded by the
-// first call; without the module, a silent device that keeps the waits.
+// Qt Multimedia behind it, in the module zembrite-sound.so (beside the program, else in
+// the installed module folder), loaded by the first call; without the module, a silent
+// device that keeps the waits.
 std::unique_ptr<ISoundDevice> CreateSoundDevice();
 
 } // namespace zc::platform
