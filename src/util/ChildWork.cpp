@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-[[noreturn]] void ChildMain(int out, const std::function<QByteArray()>& work) {
+[[noreturn]] void ChildMain(int out, pid_t parent, const std::function<QByteArray()>& work) {
+    // Never outlive the one who waits for us: an orphan would play on for minutes, holding
+    // whatever the program had open.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(1);
 #ifndef ZC_SANITIZED
     // A runaway allocation takes the child down, not the machine. (The sanitizers reserve
     // terabytes of address space up front, so there the time limit has to do.)
@@ -79,6 +85,7 @@ std::optional<QByteArray> RunInChild(const std::function<QByteArray()>& work, in
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return fail(QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t self = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -87,7 +94,7 @@ std::optional<QByteArray> RunInChild(const std::function<QByteArray()>& work, in
     }
     if (pid == 0) {
         ::close(fds[0]);
-        ChildMain(fds[1], work);
+        ChildMain(fds[1], self, work);
     }
     ::close(fds[1]);
 
