@@ -6,6 +6,8 @@
 #include "view/ImageView.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -135,7 +137,7 @@ TEST(OpenFiles, UnreadableFilesGetTheirMessage) {
         PanelFixture::EnsureApp();
         auto env = f.Env();
         int viewerShown = 0;
-        env.FullScreenViewer = [&](QWidget*, const QImage&, const QString&) { ++viewerShown; };
+        env.FullScreenViewer = [&](QWidget*, const QRect&, const ViewedFile&) { ++viewerShown; };
         f.Store([&](TProgramSettings& s) { s.DropToFullScreenViewer = c.viewer; });
         TMainPanel panel(env);
         QFile text(f.root.filePath("notes.png"));
@@ -155,19 +157,24 @@ TEST(OpenFiles, TheViewerOptionShowsTheDroppedPictureFullScreen) {
     PanelFixture f;
     PanelFixture::EnsureApp();
     auto env = f.Env();
-    QSize seen;
-    QString name;
-    env.FullScreenViewer = [&](QWidget*, const QImage& image, const QString& file) {
-        seen = image.size();
-        name = file;
-    };
+    ViewedFile seen;
+    env.FullScreenViewer = [&](QWidget*, const QRect&, const ViewedFile& file) { seen = file; };
     f.Store([](TProgramSettings& s) { s.DropToFullScreenViewer = true; });
     TMainPanel panel(env);
     const QString path = WriteImage(f.root, "view.png", {9, 3});
     panel.Files().DropFileTargetDrop({path});
+    // The copy taken at the drop is what the viewer describes, even once the file is gone.
+    const qint64 bytes = QFileInfo(path).size();
+    const QDateTime date = QFileInfo(path).lastModified();
+    ASSERT_TRUE(QFile::remove(path));
     panel.Files().FullPreviewTimerTimer();
-    EXPECT_EQ(seen, QSize(9, 3));
-    EXPECT_EQ(name, path);
+    EXPECT_EQ(seen.image.size(), QSize(9, 3));
+    EXPECT_EQ(seen.fileName, path);
+    EXPECT_EQ(seen.params.formatName, "PNG");
+    EXPECT_EQ(seen.fileBytes, bytes);
+    EXPECT_EQ(seen.fileDate.toSecsSinceEpoch(), date.toSecsSinceEpoch());
+    EXPECT_EQ(seen.settings, panel.Settings());
+    EXPECT_TRUE(bool(seen.openSettings));
 }
 
 TEST(OpenFiles, TheOpenCommandShowsTheEditorOnlyForAChosenPicture) {
