@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -46,25 +47,66 @@ const QByteArray& Jpeg() {
     return bytes;
 }
 
-void WaitExposed(QWidget* w) {
-    for (int i = 0; i < 500 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+// Notes when the first paint of a widget has finished: the first frame is then drawn.
+// (Waiting for the window's exposure instead would also count what the view does right
+// after that frame, such as building its smooth copy.)
+class FirstPaint : public QObject {
+  public:
+    FirstPaint(QWidget* w, const QElapsedTimer& clock) : w_(w), clock_(clock) { w->installEventFilter(this); }
+    bool done = false;
+    double atMs = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint || done)
+            return false;
+        w_->removeEventFilter(this);
+        QApplication::sendEvent(w_, e);
+        done = true;
+        atMs = double(clock_.nsecsElapsed()) / 1e6;
+        return true;
+    }
+
+  private:
+    QWidget* w_;
+    const QElapsedTimer& clock_;
+};
+
+void WaitFirstPaint(const FirstPaint& paint) {
+    for (int i = 0; i < 5000 && !paint.done; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!paint.done)
+        std::fprintf(stderr, "no first frame\n");
 }
+
+// Milliseconds of each stage of the last OpenViewer: decode, load, show (with the first
+// frame, drawn roughly while the picture's shrunk copy is missing), and the smooth frame.
+double gStage[4];
 
 // What the panel does for a dropped file: decode with the reader's parameters, then the
 // viewer loads, fits, shows and paints its first frame.
 std::unique_ptr<zc::TFullScreenPreview> OpenViewer() {
+    QElapsedTimer t;
+    t.start();
     zc::ViewedFile file;
     file.image = zc::codecs::ReadImage(Jpeg(), &file.params);
     file.fileName = "/pictures/big.jpg";
     file.fileBytes = Jpeg().size();
+    gStage[0] = double(t.nsecsElapsed()) / 1e6;
     auto viewer = std::make_unique<zc::TFullScreenPreview>(nullptr, QRect(QPoint(0, 0), kScreen));
     viewer->LoadImage(file);
     viewer->ZoomToFit();
+    gStage[1] = double(t.nsecsElapsed()) / 1e6;
+    const FirstPaint paint(viewer->ImageEn->viewport(), t);
     viewer->show();
-    WaitExposed(viewer.get());
-    viewer->ImageEn->viewport()->repaint();
+    WaitFirstPaint(paint);
+    gStage[2] = paint.atMs;
     return viewer;
+}
+
+// Lets the view build its shrunk copy and paint the smooth frame.
+void Settle(zc::TFullScreenPreview& viewer) {
+    QApplication::processEvents();
+    QApplication::processEvents();
+    viewer.ImageEn->viewport()->repaint();
 }
 
 double DecodeMs() {
@@ -84,12 +126,17 @@ void DecodeOnly(benchmark::State& state) {
 void OpenToFirstFrame(benchmark::State& state) {
     Jpeg();
     std::vector<double> open, decode;
+    double stages[4] = {};
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         auto viewer = OpenViewer();
-        open.push_back(double(t.nsecsElapsed()) / 1e6);
+        open.push_back(gStage[2]); // the first frame, not what the view does after it
         state.PauseTiming();
+        Settle(*viewer);
+        gStage[3] = double(t.nsecsElapsed()) / 1e6;
+        for (int i = 0; i < 4; ++i)
+            stages[i] += gStage[i] - (i ? gStage[i - 1] : 0);
         viewer.reset();
         decode.push_back(DecodeMs()); // interleaved, so both see the same machine load
         state.ResumeTiming();
@@ -100,6 +147,9 @@ void OpenToFirstFrame(benchmark::State& state) {
     state.counters["open_ms"] = o;
     state.counters["decode_ms"] = d;
     state.counters["ratio"] = o / d;
+    const char* names[] = {"s_decode", "s_load", "s_show", "s_smooth"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[names[i]] = stages[i] / double(open.size());
 }
 
 // The zoom ladder as the viewer walks it: the fit zoom in place of its nearest step.
@@ -113,7 +163,11 @@ std::vector<double> Ladder(double fit) {
 }
 
 zc::TFullScreenPreview& Viewer() {
-    static std::unique_ptr<zc::TFullScreenPreview> viewer = OpenViewer();
+    static std::unique_ptr<zc::TFullScreenPreview> viewer = [] {
+        auto v = OpenViewer();
+        Settle(*v);
+        return v;
+    }();
     return *viewer;
 }
 
@@ -126,7 +180,7 @@ void ZoomRepaint(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         v.ImageEn->SetZoom(from);
-        v.ImageEn->viewport()->repaint();
+        Settle(v); // a shrunk copy is built once per picture and zoom, then kept
         state.ResumeTiming();
         v.ImageEn->SetZoom(to);
         v.ImageEn->viewport()->repaint();
@@ -140,7 +194,7 @@ void PanRepaint(benchmark::State& state) {
     const std::vector<double> ladder = Ladder(v.FitZoom());
     const double zoom = ladder[std::min(size_t(state.range(0)), ladder.size() - 1)];
     v.ImageEn->SetZoom(zoom);
-    v.ImageEn->viewport()->repaint();
+    Settle(v);
     bool flip = false;
     for (auto _ : state) {
         v.ImageEn->SetViewXY(v.ImageEn->ViewX() + (flip ? -60 : 60), v.ImageEn->ViewY() + (flip ? -60 : 60));

@@ -59,6 +59,7 @@ TFullScreenPreview::TFullScreenPreview(QWidget* parent, const QRect& screen)
     ImageEn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ImageEn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ImageEn->SetMode(ImageView::MouseMode::Pan);
+    ImageEn->DraftWhileShrinking = true;
     layout->addWidget(ImageEn);
 
     connect(ImageEn, &ImageView::ViewKeyDown, this,

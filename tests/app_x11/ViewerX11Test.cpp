@@ -18,6 +18,8 @@
 namespace zc {
 namespace {
 
+using fixtures::PanelFixture;
+
 TEST(ViewerX11, ADroppedJpegCoversTheMonitorAndClosesOnEsc) {
     ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
     PanelFixture f;
@@ -28,7 +30,7 @@ TEST(ViewerX11, ADroppedJpegCoversTheMonitorAndClosesOnEsc) {
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
 
-    QImage picture(1200, 900, QImage::Format_RGB32);
+    QImage picture(2400, 1800, QImage::Format_RGB32); // larger than the screen: fitted
     picture.fill(QColor(30, 160, 90));
     const QString path = f.root.filePath("photo.jpg");
     ASSERT_TRUE(codecs::WriteImage(picture, path, codecs::FileType::Jpeg, codecs::ImageParams{}));
@@ -60,7 +62,7 @@ TEST(ViewerX11, ADroppedJpegCoversTheMonitorAndClosesOnEsc) {
         << "viewer seen: " << sawViewer << ", covering " << covered.width() << "x" << covered.height();
     watch.stop();
     EXPECT_EQ(covered, monitor);
-    EXPECT_DOUBLE_EQ(zoom, 100 * std::min(monitor.width() / 1200.0, monitor.height() / 900.0));
+    EXPECT_DOUBLE_EQ(zoom, 100 * std::min(monitor.width() / 2400.0, monitor.height() / 1800.0));
     // The panel is back and takes the next command.
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isVisible() && !panel.IsBusy(); }, 5000));
     EXPECT_TRUE(f.messages.isEmpty());

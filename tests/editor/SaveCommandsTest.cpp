@@ -108,13 +108,14 @@ TEST_F(SaveTest, ResavingAnOpenedJpegPresetsItsEstimatedQuality) {
     const int estimate = codecs::EstimateJpegQuality(Path("photo.jpg"));
     ASSERT_NEAR(estimate, 80, 1);
 
+    const qint64 sourceBytes = QFileInfo(Path("photo.jpg")).size();
     Answer("photo.jpg"); // keep the preset
     frame->BntSaveClick();
     ASSERT_EQ(env.saveRequests.size(), 1u);
     EXPECT_EQ(env.saveRequests[0].Params.jpegQuality, estimate);
     EXPECT_EQ(env.saveRequests[0].FileName, Path("photo.jpg"));
     // The large preview's "before" size is the opened file's own.
-    EXPECT_EQ(env.saveRequests[0].SourceBytes, QFileInfo(Path("photo.jpg")).size());
+    EXPECT_EQ(env.saveRequests[0].SourceBytes, sourceBytes);
     EXPECT_EQ(env.settings.JPEGQuality, 90) << "keeping the estimate leaves the setting";
 
     Answer("photo.jpg", 70);
