@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zc {
 
@@ -272,12 +273,20 @@ void TFullScreenPreview::ViewKeyUp(QKeyEvent* event) {
 void TFullScreenPreview::OpenSettings() {
     if (!file_.openSettings)
         return;
-    // The settings dialog must come up over a top-most window.
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    show();
+    // The settings dialog has to come up over this top-most window. The native window's
+    // flags change in place; the widget's own would re-create the window, which hides it
+    // and so ends the modal loop the viewer runs in.
+    QWindow* window = windowHandle();
+    if (window)
+        window->setFlags(window->flags() & ~Qt::WindowStaysOnTopHint);
+    struct Restore {
+        QWindow* window;
+        ~Restore() {
+            if (window)
+                window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+        }
+    } restore{window};
     file_.openSettings();
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    show();
     raise();
     activateWindow();
     ReadLensSettings();

@@ -6,44 +6,36 @@
 
 namespace zc::viewers {
 
+namespace {
+
+struct KeyRow {
+    int key;
+    ViewerAction action;
+};
+
+// The keys both viewers understand, main keyboard and numeric pad alike ("*" is also
+// Shift+8 on the main keyboard).
+constexpr KeyRow kKeys[] = {
+    {Qt::Key_Plus, ViewerAction::ZoomIn},   {Qt::Key_Minus, ViewerAction::ZoomOut},
+    {Qt::Key_0, ViewerAction::Fit},         {Qt::Key_B, ViewerAction::Fit},
+    {Qt::Key_Space, ViewerAction::Fit},     {Qt::Key_Asterisk, ViewerAction::Fit},
+    {Qt::Key_A, ViewerAction::Actual},      {Qt::Key_Slash, ViewerAction::Actual},
+    {Qt::Key_PageUp, ViewerAction::PageUp}, {Qt::Key_PageDown, ViewerAction::PageDown},
+    {Qt::Key_Left, ViewerAction::Left},     {Qt::Key_Right, ViewerAction::Right},
+    {Qt::Key_Up, ViewerAction::Up},         {Qt::Key_Down, ViewerAction::Down},
+    {Qt::Key_Escape, ViewerAction::Close},  {Qt::Key_F12, ViewerAction::Settings},
+};
+
+} // namespace
+
 ViewerKey KeyAction(int key, Qt::KeyboardModifiers modifiers) {
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (key) {
-    case Qt::Key_Plus:
-        return {ViewerAction::ZoomIn};
-    case Qt::Key_Minus:
-        return {ViewerAction::ZoomOut};
-    case Qt::Key_B:
-    case Qt::Key_Space:
-    case Qt::Key_Asterisk: // numeric * and Shift+8
-        return {ViewerAction::Fit};
-    case Qt::Key_A:
-    case Qt::Key_Slash:
-        return {ViewerAction::Actual};
-    case Qt::Key_PageUp:
-        return {ViewerAction::PageUp};
-    case Qt::Key_PageDown:
-        return {ViewerAction::PageDown};
-    case Qt::Key_Left:
-        return {ViewerAction::Left};
-    case Qt::Key_Right:
-        return {ViewerAction::Right};
-    case Qt::Key_Up:
-        return {ViewerAction::Up};
-    case Qt::Key_Down:
-        return {ViewerAction::Down};
-    case Qt::Key_Escape:
-        return {ViewerAction::Close};
-    case Qt::Key_F12:
-        return {ViewerAction::Settings};
-    default:
-        break;
-    }
-    if (key == Qt::Key_0)
-        return {ViewerAction::Fit};
+    for (const KeyRow& row : kKeys)
+        if (row.key == key)
+            return {row.action};
     // Shift turns the digits of the main keyboard into other keys; a held Ctrl or Alt
     // means a shortcut of some other program.
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key >= Qt::Key_1 && key <= Qt::Key_9 && held == Qt::NoModifier)
         return {ViewerAction::Percent, (key - Qt::Key_0) * 100};
     return {};

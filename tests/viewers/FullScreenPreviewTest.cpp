@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,17 @@ TEST_F(ViewerFixture, BigPicturesUseTheLensAtOneToOne) {
 TEST_F(ViewerFixture, F12OpensTheSettingsAndRereadsTheLens) {
     settings.MagnifierSize = 0;
     Open();
-    Key(Qt::Key_F12);
+    // As the panel runs it: modally. The settings must not end that run.
+    viewer->hide();
+    QTimer::singleShot(0, viewer.get(), [this] {
+        Key(Qt::Key_F12);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_TRUE(viewer->windowFlags() & Qt::WindowStaysOnTopHint);
+        Mouse(vp(), QEvent::MouseButtonPress, {9, 9}, Qt::MiddleButton, Qt::MiddleButton);
+    });
+    viewer->exec();
     EXPECT_EQ(settingsShown, 1);
+    viewer->show();
     Mouse(vp(), QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(viewer->LensRatioNow(), 3.0);
     EXPECT_EQ(viewer->LensImage().size(), QSize(1200, 900));
