@@ -1,6 +1,7 @@
 // Opening files from the panel: the open command, the drop target's rules, the in-memory
 // copy of a freshly written file and the messages for what cannot be read.
 #include "app/PanelFixture.h"
+#include "codecs/ImageCodecs.h"
 #include "editor/UimgFrame.h"
 #include "util/OrvikUtils.h"
 #include "view/ImageView.h"
@@ -175,6 +176,36 @@ TEST(OpenFiles, TheViewerOptionShowsTheDroppedPictureFullScreen) {
     EXPECT_EQ(seen.fileDate.toSecsSinceEpoch(), date.toSecsSinceEpoch());
     EXPECT_EQ(seen.settings, panel.Settings());
     EXPECT_TRUE(bool(seen.openSettings));
+}
+
+TEST(OpenFiles, ATruncatedPictureForTheViewerGetsOneAnswer) {
+    PanelFixture f;
+    PanelFixture::EnsureApp();
+    auto env = f.Env();
+    int viewerShown = 0;
+    env.FullScreenViewer = [&](QWidget*, const QRect&, const ViewedFile& file) {
+        ++viewerShown;
+        EXPECT_FALSE(file.image.isNull());
+    };
+    f.Store([](TProgramSettings& s) { s.DropToFullScreenViewer = true; });
+    TMainPanel panel(env);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QByteArray jpeg;
+    ASSERT_TRUE(codecs::WriteImage(picture, &jpeg, codecs::FileType::Jpeg, codecs::ImageParams{}));
+    for (const qsizetype keep : {qsizetype(2), qsizetype(200), jpeg.size() / 2}) {
+        QFile cut(f.root.filePath("cut.jpg"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(jpeg.left(keep));
+        cut.close();
+        f.messages.clear();
+        viewerShown = 0;
+        panel.Files().DropFileTargetDrop({cut.fileName()});
+        panel.Files().FullPreviewTimerTimer();
+        // Either the message or the viewer with what could be read, never both or neither.
+        EXPECT_EQ(f.messages.size() + viewerShown, 1) << keep;
+        EXPECT_FALSE(panel.IsBusy());
+    }
 }
 
 TEST(OpenFiles, TheOpenCommandShowsTheEditorOnlyForAChosenPicture) {
