@@ -36,7 +36,7 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const char* caption, 
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(QString::fromUtf8(hint));
-    b->setFixedHeight(kButtonSize);
+    b->setFixedSize(48, kButtonSize);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -85,6 +85,7 @@ TMyFullPreview::TMyFullPreview(QWidget* parent, const QRect& screen)
     BntClose = new QPushButton(QStringLiteral("关闭"), Panel1);
     BntClose->setObjectName(QStringLiteral("BntClose"));
     BntClose->setAutoDefault(false);
+    BntClose->setFixedWidth(70);
     connect(BntClose, &QPushButton::clicked, this, &QDialog::reject);
 
     ControlPanel = new QWidget(Panel1);
@@ -167,6 +168,7 @@ void TMyFullPreview::Activate() {
     LayoutPanel3();
     oldFileSizeText->setText(viewers::FormatFileSize(request_.beforeBytes));
     NewFileSizeText->setText(viewers::FormatFileSize(request_.afterBytes));
+    oldFileSizeText->parentWidget()->adjustSize();
     QPointF centre = request_.centre;
     if (centre.x() < 0 || centre.y() < 0)
         centre = QPointF(ImageEn1->Bitmap().width() / 2.0, ImageEn1->Bitmap().height() / 2.0);
