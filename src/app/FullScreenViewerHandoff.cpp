@@ -1,47 +1,28 @@
 #include "app/FullScreenViewerHandoff.h"
 
-#include <QDialog>
-#include <QFileInfo>
-#include <QKeyEvent>
-#include <QPainter>
+#include "util/Guarded.h"
+#include "viewers/UFullScreenPreview.h"
+#include "viewers/UMyFullPreview.h"
 
 namespace zc {
 
-namespace {
+void ShowFullScreenViewer(QWidget* parent, const QRect& monitor, const ViewedFile& file) {
+    Guarded([&] {
+        TFullScreenPreview viewer(parent, monitor);
+        viewer.LoadImage(file);
+        if (viewer.IsEmpty())
+            return;
+        viewer.ZoomToFit();
+        viewer.exec();
+    });
+}
 
-class StandInViewer : public QDialog {
-  public:
-    StandInViewer(QWidget* parent, const QImage& image, const QString& fileName)
-        : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), image_(image) {
-        setObjectName(QStringLiteral("FullScreenPreview"));
-        setWindowTitle(QFileInfo(fileName).fileName());
-        setCursor(Qt::PointingHandCursor);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        QSize size = image_.size();
-        if (size.width() > width() || size.height() > height())
-            size.scale(this->size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, image_);
-    }
-    void keyPressEvent(QKeyEvent*) override { accept(); }
-    void mouseReleaseEvent(QMouseEvent*) override { accept(); }
-
-  private:
-    QImage image_;
-};
-
-} // namespace
-
-void ShowFullScreenViewerStandIn(QWidget* parent, const QImage& image, const QString& fileName) {
-    StandInViewer viewer(parent, image, fileName);
-    viewer.setWindowState(Qt::WindowFullScreen);
-    viewer.exec();
+void ShowTwoPanePreview(QWidget* parent, const QRect& monitor, const TwoPanePreviewRequest& request) {
+    Guarded([&] {
+        TMyFullPreview preview(parent, monitor);
+        preview.SetRequest(request);
+        preview.exec();
+    });
 }
 
 } // namespace zc

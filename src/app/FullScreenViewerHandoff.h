@@ -1,13 +1,18 @@
 #pragma once
-// Stand-in for the full-screen viewer until it is built: the picture alone on a black
-// screen, fitted to it; any key or click closes it.
-#include <QImage>
-#include <QString>
+// The viewers as the panel and the save-options window open them: the full-screen viewer
+// for a dropped or opened file, and the two-pane preview of the save parameters.
+#include "output/TwoPanePreviewRequest.h"
+#include "viewers/ViewedFile.h"
+
+#include <QRect>
 
 class QWidget;
 
 namespace zc {
 
-void ShowFullScreenViewerStandIn(QWidget* parent, const QImage& image, const QString& fileName);
+// Shows `file` (already decoded) full-screen on `monitor` until the user closes it.
+void ShowFullScreenViewer(QWidget* parent, const QRect& monitor, const ViewedFile& file);
+// Shows the two panes on `monitor` until the user closes them.
+void ShowTwoPanePreview(QWidget* parent, const QRect& monitor, const TwoPanePreviewRequest& request);
 
 } // namespace zc

@@ -144,14 +144,20 @@ void PanelFiles::OpenDroppedFileInEditor() {
 
 void PanelFiles::ShowFullScreenViewer(const QString& fileName) {
     Guarded([&] {
+        ViewedFile file;
         QString error;
-        const QImage image = LoadImageForEditor(fileName, &error, DroppedBytesFor(fileName));
-        if (image.isNull()) {
+        const QByteArray* bytes = DroppedBytesFor(fileName);
+        file.image = LoadImageForEditor(fileName, &error, bytes, &file.params);
+        if (file.image.isNull()) {
             sv_.Inform(nullptr, QString::fromUtf8(kUnknownFormatFromBrowser));
             return;
         }
+        file.fileName = fileName;
+        // What was read: the copy taken at the drop, or the file as it is now.
+        file.fileBytes = bytes ? bytes->size() : GetFileSizeByName(fileName);
+        file.fileDate = bytes ? droppedDate_ : GetFileDateTime(fileName);
         if (sv_.FullScreenViewer)
-            sv_.FullScreenViewer(nullptr, image, fileName);
+            sv_.FullScreenViewer(file);
     });
 }
 

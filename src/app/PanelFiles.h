@@ -4,6 +4,7 @@
 // which the browser may delete once the drag ends) is copied into memory at the drop, and
 // the file opens 50 ms later, once the program it came from has been released.
 #include "app/BusyFlag.h"
+#include "viewers/ViewedFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,7 +37,8 @@ class PanelFiles : public QObject {
         // Makes an editor, lets `load` fill its frame and, when the frame then holds a
         // picture, shows it modally until it closes; false when nothing was loaded.
         std::function<bool(const std::function<void(TimgFrame&)>& load)> RunNewEditor;
-        std::function<void(QWidget* parent, const QImage& image, const QString& fileName)> FullScreenViewer;
+        // Shows the viewer modally; the panel adds the settings and the monitor.
+        std::function<void(const ViewedFile& file)> FullScreenViewer;
         // Whether dropped files go to the full-screen viewer instead of the editor.
         std::function<bool()> DropToViewer;
         // What every command of the panel does when it ends (cursors, memory trim).

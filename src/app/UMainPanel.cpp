@@ -61,7 +61,7 @@ PanelEnvironment DefaultPanelEnvironment() {
     env.ProgramFolder = AddTrailingBackslash(QCoreApplication::applicationDirPath());
     env.AppDataFolder = GetAppDataFolder();
     env.Arguments = QCoreApplication::arguments().mid(1);
-    env.FullScreenViewer = ShowFullScreenViewerStandIn;
+    env.FullScreenViewer = ShowFullScreenViewer;
     return env;
 }
 
@@ -95,6 +95,7 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
 }
 
 TMainPanel::~TMainPanel() {
+    SetTwoPanePreviewHandoff({});
     FormDestroy();
 }
 

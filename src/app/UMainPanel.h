@@ -7,6 +7,7 @@
 #include "output/SaveDialogRequest.h"
 #include "settings/UProgramSettings.h"
 #include "util/StartupShortcut.h"
+#include "viewers/ViewedFile.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -87,8 +88,8 @@ struct PanelEnvironment {
     std::function<StartupFolders()> StartupEntryFolders;
     // The editor's open dialog: the chosen file, empty on Cancel (the file dialog by default).
     std::function<QString(const OpenDialogRequest&)> OpenDialog;
-    // Shows a picture in the full-screen viewer, modally.
-    std::function<void(QWidget* parent, const QImage& image, const QString& fileName)> FullScreenViewer;
+    // Shows a picture in the full-screen viewer over `monitor`, modally.
+    std::function<void(QWidget* parent, const QRect& monitor, const ViewedFile& file)> FullScreenViewer;
     // Lets tests replace the settings dialog's message boxes and standard dialogs.
     std::function<void(SettingsWinServices&)> AdjustSettingsServices;
     // Whether a command's work exists in this build; an unavailable command is shown

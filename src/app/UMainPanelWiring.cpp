@@ -1,5 +1,6 @@
 // The panel's collaborators and what each takes from the panel.
 #include "app/CaptureDecoration.h"
+#include "app/FullScreenViewerHandoff.h"
 #include "app/PanelFiles.h"
 #include "app/PanelHotkeys.h"
 #include "app/PanelMenus.h"
@@ -67,10 +68,17 @@ void TMainPanel::MakeCollaborators() {
     files.ProcessPending = [this] { ProcessPending(1); };
     files.Inform = [this](QWidget* parent, const QString& text) { env_.Inform(parent, text); };
     files.RunNewEditor = [this](const std::function<void(TimgFrame&)>& load) { return RunNewEditor(load); };
-    files.FullScreenViewer = [this](QWidget*, const QImage& image, const QString& name) {
-        if (env_.FullScreenViewer)
-            env_.FullScreenViewer(this, image, name);
+    files.FullScreenViewer = [this](const ViewedFile& viewed) {
+        if (!env_.FullScreenViewer)
+            return;
+        ViewedFile file = viewed;
+        file.settings = Settings();
+        file.openSettings = [this] { ShowSettings(false); };
+        env_.FullScreenViewer(this, PanelMonitorRect(), file);
     };
+    SetTwoPanePreviewHandoff([this](QWidget* parent, const TwoPanePreviewRequest& request) {
+        ShowTwoPanePreview(parent, PanelMonitorRect(), request);
+    });
     files.DropToViewer = [this] { return Settings()->DropToFullScreenViewer; };
     files.AfterCommand = [this] {
         Guarded([&] { LoadCursors(); });

@@ -74,6 +74,9 @@ void TimgFrame::SaveImage() {
         if (estimate > 0)
             r.Params.jpegQuality = estimate;
         r.FileName = AddTrailingBackslash(folder) + QFileInfo(FileName).fileName();
+        // The large preview compares with the file as it lies on disk.
+        if (names.FileExists(FileName))
+            r.SourceBytes = QFileInfo(FileName).size();
     } else {
         r.FileName = ProposeNewFileName(s, ImageExtensions, names);
         if (QFileInfo(r.FileName).suffix().toUpper() == QLatin1String("PNG"))

@@ -64,4 +64,27 @@ const QImage& ImagePyramid::LevelFor(double scale, double* levelScale) {
     return levels_[level];
 }
 
+const QImage& ImagePyramid::BuiltLevelFor(double scale, double* levelScale, bool* exact) const {
+    static const QImage kNone;
+    *exact = true;
+    *levelScale = 1;
+    if (levels_.empty())
+        return kNone;
+    size_t level = 0;
+    double s = 1;
+    while (s / 2 >= scale) {
+        const QImage& last = levels_[level];
+        if (last.width() <= 16 || last.height() <= 16)
+            break;
+        if (level + 1 >= levels_.size()) {
+            *exact = false;
+            break;
+        }
+        ++level;
+        s /= 2;
+    }
+    *levelScale = s;
+    return levels_[level];
+}
+
 } // namespace zc::imaging

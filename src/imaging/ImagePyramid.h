@@ -19,6 +19,9 @@ class ImagePyramid {
     // The smallest level that is still at least `scale` × the base size; builds on demand.
     // Returns the level and its scale relative to the base (1, 1/2, 1/4, ...).
     const QImage& LevelFor(double scale, double* levelScale);
+    // Like LevelFor, but only among the levels built so far; builds nothing. `exact` tells
+    // whether it is the level LevelFor would give.
+    const QImage& BuiltLevelFor(double scale, double* levelScale, bool* exact) const;
 
   private:
     std::vector<QImage> levels_;

@@ -20,6 +20,8 @@ struct SaveDialogRequest {
     codecs::ImageParams Params;
     // The picture being saved, for the options window's preview.
     QImage Image;
+    // The byte size of the file the picture was opened from; 0 when it has none.
+    qint64 SourceBytes = 0;
 };
 
 struct OpenDialogRequest {

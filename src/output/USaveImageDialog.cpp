@@ -93,7 +93,7 @@ bool ShowSaveImageDialog(QWidget* parent, SaveDialogRequest& r) {
                 const int i = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
                 const QString ext = FilterEntryExtensions(r.Filter, i).value(0);
                 TSaveOptionsWin win(&dialog, codecs::WriteTypeForExtension(QStringLiteral("x") + ext),
-                                    r.Params, r.Image);
+                                    r.Params, r.Image, r.SourceBytes);
                 if (win.exec() == QDialog::Accepted)
                     r.Params = win.Params();
             });

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -16,8 +17,9 @@ namespace zc {
 using codecs::FileType;
 
 TSaveOptionsWin::TSaveOptionsWin(QWidget* parent, FileType type, const codecs::ImageParams& params,
-                                 const QImage& image)
-    : QDialog(parent), type_(type), params_(params), image_(image) {
+                                 const QImage& image, qint64 sourceBytes)
+    : QDialog(parent), LargePreview(TwoPanePreview()), type_(type), params_(params), image_(image),
+      sourceBytes_(sourceBytes) {
     setObjectName("SaveOptionsWin");
     setWindowTitle(QStringLiteral("保存选项"));
     auto* layout = new QVBoxLayout(this);
@@ -87,17 +89,45 @@ codecs::ImageParams TSaveOptionsWin::Params() const {
 }
 
 void TSaveOptionsWin::PreviewClick() {
-    if (image_.isNull() || type_ == FileType::Unknown)
+    if (image_.isNull() || type_ == FileType::Unknown || !LargePreview)
         return;
-    QByteArray encoded, original;
-    codecs::ImageParams lossless;
+    QByteArray encoded;
     if (!codecs::WriteImage(image_, &encoded, type_, Params()))
         return;
-    codecs::WriteImage(image_, &original, FileType::Png, lossless);
-    const QImage after = codecs::ReadImage(encoded);
-    OpenTwoPanePreview(this, image_, after, original.size(), encoded.size());
+    TwoPanePreviewRequest request;
+    request.before = image_;
+    request.after = codecs::ReadImage(encoded);
+    if (request.after.isNull())
+        return;
+    request.beforeBytes = sourceBytes_;
+    request.afterBytes = encoded.size();
+    // The window's own controls rest while the preview covers the screen.
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : controls)
+        w->setEnabled(false);
+    struct Reenable {
+        const QList<QWidget*>& controls;
+        ~Reenable() {
+            for (QWidget* w : controls)
+                w->setEnabled(true);
+        }
+    } reenable{controls};
+    LargePreview(this, request);
 }
 
-void OpenTwoPanePreview(QWidget*, const QImage&, const QImage&, qint64, qint64) {}
+namespace {
+TwoPanePreviewHandoff& Handoff() {
+    static TwoPanePreviewHandoff handoff;
+    return handoff;
+}
+} // namespace
+
+void SetTwoPanePreviewHandoff(TwoPanePreviewHandoff handoff) {
+    Handoff() = std::move(handoff);
+}
+
+const TwoPanePreviewHandoff& TwoPanePreview() {
+    return Handoff();
+}
 
 } // namespace zc

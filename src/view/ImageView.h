@@ -98,6 +98,10 @@ class ImageView : public QAbstractScrollArea {
     void SetBackground(const QColor& c);
     // Brightness of the area outside the selection, 0..1.
     double OutsideBrightness = 0.7;
+    // A zoom below 100 % that needs a shrunk level not built yet is first drawn roughly
+    // from the nearest level there is, and smoothly once the level is built right after:
+    // a viewer then shows a big picture at once instead of after the shrinking.
+    bool DraftWhileShrinking = false;
 
   signals:
     void ViewChange();
@@ -173,6 +177,7 @@ class ImageView : public QAbstractScrollArea {
     int antsOffset_ = 0;
     QTimer autoScrollTimer_;
     QTimer compactTimer_;
+    bool refinePending_ = false;
 };
 
 } // namespace zc

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -47,11 +48,24 @@ void ImageView::PaintImage(QPainter& p, const QRect& area) {
         return;
     }
     double levelScale = 1;
-    const QImage& level = pyramid_.LevelFor(s, &levelScale);
+    bool exact = true;
+    const QImage& level = DraftWhileShrinking ? pyramid_.BuiltLevelFor(s, &levelScale, &exact)
+                                              : pyramid_.LevelFor(s, &levelScale);
+    if (!exact && !refinePending_) {
+        refinePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            Guarded([&] {
+                refinePending_ = false;
+                double unused = 1;
+                pyramid_.LevelFor(Scale(), &unused);
+                Update();
+            });
+        });
+    }
     const double k = levelScale; // bitmap → level pixels
     QRectF levelSrc(srcF.left() * k, srcF.top() * k, srcF.width() * k, srcF.height() * k);
     levelSrc = levelSrc.intersected(QRectF(level.rect()));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, exact);
     p.drawImage(target, level, levelSrc);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }

@@ -1,11 +1,14 @@
 // Opening files from the panel: the open command, the drop target's rules, the in-memory
 // copy of a freshly written file and the messages for what cannot be read.
 #include "app/PanelFixture.h"
+#include "codecs/ImageCodecs.h"
 #include "editor/UimgFrame.h"
 #include "util/OrvikUtils.h"
 #include "view/ImageView.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QTest>
@@ -137,7 +140,7 @@ TEST(OpenFiles, UnreadableFilesGetTheirMessage) {
         PanelFixture::EnsureApp();
         auto env = f.Env();
         int viewerShown = 0;
-        env.FullScreenViewer = [&](QWidget*, const QImage&, const QString&) { ++viewerShown; };
+        env.FullScreenViewer = [&](QWidget*, const QRect&, const ViewedFile&) { ++viewerShown; };
         f.Store([&](TProgramSettings& s) { s.DropToFullScreenViewer = c.viewer; });
         TMainPanel panel(env);
         QFile text(f.root.filePath("notes.png"));
@@ -157,19 +160,54 @@ TEST(OpenFiles, TheViewerOptionShowsTheDroppedPictureFullScreen) {
     PanelFixture f;
     PanelFixture::EnsureApp();
     auto env = f.Env();
-    QSize seen;
-    QString name;
-    env.FullScreenViewer = [&](QWidget*, const QImage& image, const QString& file) {
-        seen = image.size();
-        name = file;
-    };
+    ViewedFile seen;
+    env.FullScreenViewer = [&](QWidget*, const QRect&, const ViewedFile& file) { seen = file; };
     f.Store([](TProgramSettings& s) { s.DropToFullScreenViewer = true; });
     TMainPanel panel(env);
     const QString path = WriteImage(f.root, "view.png", {9, 3});
     panel.Files().DropFileTargetDrop({path});
+    // The copy taken at the drop is what the viewer describes, even once the file is gone.
+    const qint64 bytes = QFileInfo(path).size();
+    const QDateTime date = QFileInfo(path).lastModified();
+    ASSERT_TRUE(QFile::remove(path));
     panel.Files().FullPreviewTimerTimer();
-    EXPECT_EQ(seen, QSize(9, 3));
-    EXPECT_EQ(name, path);
+    EXPECT_EQ(seen.image.size(), QSize(9, 3));
+    EXPECT_EQ(seen.fileName, path);
+    EXPECT_EQ(seen.params.formatName, "PNG");
+    EXPECT_EQ(seen.fileBytes, bytes);
+    EXPECT_EQ(seen.fileDate.toSecsSinceEpoch(), date.toSecsSinceEpoch());
+    EXPECT_EQ(seen.settings, panel.Settings());
+    EXPECT_TRUE(bool(seen.openSettings));
+}
+
+TEST(OpenFiles, ATruncatedPictureForTheViewerGetsOneAnswer) {
+    PanelFixture f;
+    PanelFixture::EnsureApp();
+    auto env = f.Env();
+    int viewerShown = 0;
+    env.FullScreenViewer = [&](QWidget*, const QRect&, const ViewedFile& file) {
+        ++viewerShown;
+        EXPECT_FALSE(file.image.isNull());
+    };
+    f.Store([](TProgramSettings& s) { s.DropToFullScreenViewer = true; });
+    TMainPanel panel(env);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QByteArray jpeg;
+    ASSERT_TRUE(codecs::WriteImage(picture, &jpeg, codecs::FileType::Jpeg, codecs::ImageParams{}));
+    for (const qsizetype keep : {qsizetype(2), qsizetype(200), jpeg.size() / 2}) {
+        QFile cut(f.root.filePath("cut.jpg"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(jpeg.left(keep));
+        cut.close();
+        f.messages.clear();
+        viewerShown = 0;
+        panel.Files().DropFileTargetDrop({cut.fileName()});
+        panel.Files().FullPreviewTimerTimer();
+        // Either the message or the viewer with what could be read, never both or neither.
+        EXPECT_EQ(f.messages.size() + viewerShown, 1) << keep;
+        EXPECT_FALSE(panel.IsBusy());
+    }
 }
 
 TEST(OpenFiles, TheOpenCommandShowsTheEditorOnlyForAChosenPicture) {

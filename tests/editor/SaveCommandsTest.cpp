@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,11 +108,14 @@ TEST_F(SaveTest, ResavingAnOpenedJpegPresetsItsEstimatedQuality) {
     const int estimate = codecs::EstimateJpegQuality(Path("photo.jpg"));
     ASSERT_NEAR(estimate, 80, 1);
 
+    const qint64 sourceBytes = QFileInfo(Path("photo.jpg")).size();
     Answer("photo.jpg"); // keep the preset
     frame->BntSaveClick();
     ASSERT_EQ(env.saveRequests.size(), 1u);
     EXPECT_EQ(env.saveRequests[0].Params.jpegQuality, estimate);
     EXPECT_EQ(env.saveRequests[0].FileName, Path("photo.jpg"));
+    // The large preview's "before" size is the opened file's own.
+    EXPECT_EQ(env.saveRequests[0].SourceBytes, sourceBytes);
     EXPECT_EQ(env.settings.JPEGQuality, 90) << "keeping the estimate leaves the setting";
 
     Answer("photo.jpg", 70);
@@ -125,6 +129,7 @@ TEST_F(SaveTest, PdfPageHasThePhysicalSizeAndIsNotReloaded) {
     Answer("doc.pdf", 33);
     frame->BntSaveClick();
     ASSERT_EQ(env.saveRequests.size(), 1u);
+    EXPECT_EQ(env.saveRequests[0].SourceBytes, 0) << "a capture has no file of its own";
     EXPECT_EQ(env.saveRequests[0].Params.pdfPageWidth, 288); // 200 / 50 × 72
     EXPECT_EQ(env.saveRequests[0].Params.pdfPageHeight, 144);
     QFile f(Path("doc.pdf"));

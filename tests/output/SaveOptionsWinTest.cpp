@@ -122,4 +122,38 @@ TEST(SaveOptionsWin, ControlsPerFormatGiveTheParameters) {
     }
 }
 
+TEST(SaveOptionsWin, LargePreviewHandsOverTheSourceSizeAndOneEncoding) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 0xFF));
+    codecs::ImageParams in;
+    in.jpegQuality = 30;
+    TSaveOptionsWin w(nullptr, FileType::Jpeg, in, image, 777'777);
+    int calls = 0;
+    TwoPanePreviewRequest seen;
+    bool controlsRest = false;
+    w.LargePreview = [&](QWidget* parent, const TwoPanePreviewRequest& r) {
+        ++calls;
+        seen = r;
+        controlsRest = parent == &w && !w.JpegQuality->isEnabled();
+    };
+    w.findChild<QPushButton*>("PreviewButton")->click();
+    ASSERT_EQ(calls, 1);
+    EXPECT_TRUE(controlsRest);
+    EXPECT_TRUE(w.JpegQuality->isEnabled());
+    // The "before" size is the file the picture came from, not a fresh encoding of it.
+    EXPECT_EQ(seen.beforeBytes, 777'777);
+    QByteArray encoded;
+    ASSERT_TRUE(codecs::WriteImage(image, &encoded, FileType::Jpeg, w.Params()));
+    EXPECT_EQ(seen.afterBytes, encoded.size());
+    EXPECT_EQ(seen.before, image);
+    EXPECT_EQ(seen.after.size(), image.size());
+    EXPECT_NE(seen.after, image); // quality 30 shows
+    // Without a hand-off (no program around it) the button does nothing.
+    TSaveOptionsWin bare(nullptr, FileType::Png, in, image);
+    bare.LargePreview = nullptr;
+    bare.findChild<QPushButton*>("PreviewButton")->click();
+}
+
 } // namespace

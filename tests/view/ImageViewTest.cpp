@@ -194,4 +194,21 @@ TEST_F(ViewFixture, EmptyViewTakesEverything) {
     EXPECT_TRUE(view.IsEmpty());
 }
 
+TEST_F(ViewFixture, ADraftOfAShrunkImageIsFollowedByTheSmoothOne) {
+    // One-pixel black and white stripes: drawn roughly they stay black or white, smoothly
+    // they average to grey.
+    QImage stripes(800, 800, QImage::Format_RGB32);
+    for (int x = 0; x < 800; ++x)
+        for (int y = 0; y < 800; ++y)
+            stripes.setPixel(x, y, x % 2 ? 0xFFFFFFFF : 0xFF000000);
+    view.DraftWhileShrinking = true;
+    view.SetImage(stripes);
+    view.SetZoom(25);
+    auto centre = [&] {
+        const QImage shot = vp()->grab().toImage();
+        return qGray(shot.pixel(shot.width() / 2, shot.height() / 2));
+    };
+    QTRY_VERIFY(centre() > 60 && centre() < 195);
+}
+
 } // namespace
