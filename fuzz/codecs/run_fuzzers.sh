@@ -9,6 +9,8 @@ shift 2
 readers=("$@")
 [ ${#readers[@]} -eq 0 ] && readers=(bmp ico gif jpeg jp2 pcx png pnm psd tga tiff wmf any exif)
 here=$(cd "$(dirname "$0")" && pwd)
+# The readers log why they refused a file; at thousands of files a second that is noise.
+export QT_LOGGING_RULES="zc.*=false"
 work="$build/fuzz-codecs-work"
 [ -d "$work/seeds" ] || "$here/make_seeds.sh" "$work/seeds"
 for r in "${readers[@]}"; do

@@ -144,10 +144,19 @@ void PanelFiles::OpenDroppedFileInEditor() {
 
 void PanelFiles::ShowFullScreenViewer(const QString& fileName) {
     Guarded([&] {
-        ViewedFile file;
-        QString error;
         const QByteArray* bytes = DroppedBytesFor(fileName);
-        file.image = LoadImageForEditor(fileName, &error, bytes, &file.params);
+        // Decoded on a worker, which may outlive a cancel: it owns what it reads and writes.
+        auto loaded = std::make_shared<ViewedFile>();
+        const QByteArray copy = bytes ? *bytes : QByteArray();
+        const bool fromMemory = bytes != nullptr;
+        if (!WaitResponsive(nullptr, QStringLiteral("正在打开“%1”……").arg(QFileInfo(fileName).fileName()),
+                            [loaded, fileName, copy, fromMemory] {
+                                QString error;
+                                loaded->image = LoadImageForEditor(
+                                    fileName, &error, fromMemory ? &copy : nullptr, &loaded->params);
+                            }))
+            return; // the user gave up: nothing to say
+        ViewedFile file = std::move(*loaded);
         if (file.image.isNull()) {
             sv_.Inform(nullptr, QString::fromUtf8(kUnknownFormatFromBrowser));
             return;

@@ -27,7 +27,7 @@ constexpr qint64 kMaxWmfPixels = 64LL * 1024 * 1024;
 constexpr double kScreenDpi = 96.0;
 // Playing a picture of the largest size takes well under a second; a file that keeps the
 // player busy longer is refused.
-constexpr int kPlayLimitMs = 1500;
+constexpr int kPlayLimitMs = 1000;
 
 Q_LOGGING_CATEGORY(lcWmf, "zc.codecs.wmf")
 
