@@ -61,6 +61,8 @@ class CaptureRun {
     void SetPicture(QImage picture) { picture_ = std::move(picture); }
     bool HasPicture() const { return !picture_.isNull(); }
     QImage TakePicture() { return std::exchange(picture_, QImage()); }
+    // The picture without taking it (a shared copy: no pixels are copied).
+    QImage PeekPicture() const { return picture_; }
 
     // The window that had the focus before the capture, given it back afterwards unless a
     // destination keeps the foreground.

@@ -2,8 +2,10 @@
 
 #include <QIconEngine>
 #include <QPainter>
+
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 
 #include <functional>
 
@@ -209,6 +211,28 @@ QIcon PanelIcon(int image) {
 
 QIcon CheckedPanelIcon(int image) {
     return QIcon(new DrawnWhenShown([image] { return CheckedIcon(image); }));
+}
+
+QIcon CountdownIcon(int seconds) {
+    QIcon icon;
+    for (const int size : {16, 22, 32, 48}) {
+        QPixmap pixmap = DrawPanelImage(imgTray, size);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(208, 32, 32));
+        p.drawEllipse(
+            QRectF(0, 0, size, size).adjusted(size * 0.08, size * 0.08, -size * 0.08, -size * 0.08));
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(std::max(8, int(size * (seconds >= 10 ? 0.5 : 0.66))));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::number(seconds));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace zc

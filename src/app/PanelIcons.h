@@ -31,5 +31,7 @@ QPixmap DrawPanelImage(int image, int size);
 // The same glyph with a check mark in its corner: a checked menu item whose icon would hide
 // the style's own check.
 QIcon CheckedPanelIcon(int image);
+// The tray glyph with the seconds left before a delayed capture on a red badge.
+QIcon CountdownIcon(int seconds);
 
 } // namespace zc

@@ -44,6 +44,8 @@ class PanelHotkeys;
 class PanelMenus;
 class PanelSettingsStore;
 struct CaptureLook;
+struct DesktopNotice;
+struct DeliveryOutcome;
 class TFrozenScreenForm;
 struct SettingsWinServices;
 struct EditorContext;
@@ -97,6 +99,8 @@ struct PanelEnvironment {
     std::function<bool(CaptureCommand)> CommandAvailable;
     // Called as each capture ends, before its run is dropped (tests, traces).
     std::function<void(const CaptureRun&)> CaptureEnded;
+    // Shows a desktop notification; null: the freedesktop notification service.
+    std::function<void(const DesktopNotice&)> Notify;
 };
 
 PanelEnvironment DefaultPanelEnvironment();
@@ -233,6 +237,7 @@ class TMainPanel : public QWidget {
     // Delivers the run's picture, shows the panel again, gives back the focus.
     void FinishCapture(CaptureRun& run);
     void Deliver(CaptureRun& run);
+    void NotifyDelivered(const DeliveryOutcome& outcome, const QImage& picture);
     void RestoreForeground(const CaptureRun& run);
     void RunTool(CaptureCommand command);
     std::unique_ptr<TFrozenScreenForm> CreateOverlay(CaptureCommand command);

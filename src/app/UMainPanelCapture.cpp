@@ -4,6 +4,8 @@
 #include "app/CaptureForms.h"
 #include "app/CaptureRun.h"
 #include "app/CaptureTiming.h"
+#include "app/PanelIcons.h"
+#include "app/PanelMenus.h"
 #include "app/UMainPanel.h"
 #include "capture/CaptureServices.h"
 #include "capture/OverlayRegistry.h"
@@ -19,9 +21,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -146,6 +151,42 @@ void TMainPanel::HidePanelForCapture(CaptureRun& run) {
     Guarded([&] { run.PreviousForeground = quintptr(platform::Platform().ForegroundWindow()); });
 }
 
+namespace {
+
+// The countdown in the tray icon and its tooltip for as long as it exists.
+class TrayCountdown {
+  public:
+    explicit TrayCountdown(QSystemTrayIcon* tray) : tray_(tray && tray->isVisible() ? tray : nullptr) {
+        if (tray_) {
+            icon_ = tray_->icon();
+            tip_ = tray_->toolTip();
+        }
+    }
+    ~TrayCountdown() {
+        if (tray_ && shown_) {
+            tray_->setIcon(icon_);
+            tray_->setToolTip(tip_);
+            QCoreApplication::processEvents(); // the tray host repaints before the grab
+        }
+    }
+    void Show(int seconds) {
+        if (!tray_ || seconds == shown_ || seconds <= 0)
+            return;
+        shown_ = seconds;
+        tray_->setIcon(CountdownIcon(seconds));
+        tray_->setToolTip(QStringLiteral("%1 秒后捕捉").arg(seconds));
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    QPointer<QSystemTrayIcon> tray_;
+    QIcon icon_;
+    QString tip_;
+    int shown_ = 0;
+};
+
+} // namespace
+
 void TMainPanel::WaitBeforeCapture() {
     Guarded([&] {
         const int delay = Settings()->DelayBeforeCapture;
@@ -153,10 +194,22 @@ void TMainPanel::WaitBeforeCapture() {
             return;
         const bool sound = Settings()->AudioNotification && delay > 1;
         const int devices = sound ? Sound().OutputDeviceCount() : 0;
+        // The tray shows the seconds left; gone again before the grab.
+        TrayCountdown shown(menus_->Tray());
+        int left = delay * 1000;
         for (const WaitStep& step : CountdownPlan(delay, Settings()->AudioNotification, devices)) {
-            Pause(step.sleepMs);
-            if (step.beepHz > 0)
+            // A silent wait ticks by the second too, so the count can follow it.
+            for (int slept = 0; slept < step.sleepMs;) {
+                shown.Show((left + 999) / 1000);
+                const int piece = std::min(step.sleepMs - slept, 1000);
+                Pause(piece);
+                slept += piece;
+                left -= piece;
+            }
+            if (step.beepHz > 0) {
                 Sound().Beep(step.beepHz, step.beepMs);
+                left -= step.beepMs;
+            }
         }
     });
 }

@@ -16,6 +16,7 @@
 #include "output/DeliverCapture.h"
 #include "output/PrintWindowHandoff.h"
 #include "output/USaveImageDialog.h"
+#include "platform/desktop/DesktopNotifier.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/WindowInput.h"
 #include "util/Guarded.h"
@@ -279,9 +280,39 @@ void TMainPanel::Deliver(CaptureRun& run) {
     sv.Names.FallbackFolder = QDir::homePath();
     sv.ImageExtensions = codecs::ImageExtensions();
 
+    // Where the picture goes out of sight, a notification says it arrived. Shares the pixels.
+    const QImage shown =
+        settings.ShowNotification && destination != CaptureDestination::Editor ? run.PeekPicture() : QImage();
     const DeliveryOutcome outcome = DeliverCapture(run.TakePicture(), destination, settings, sv);
     if (outcome.KeepForeground)
         run.KeepForeground = true;
+    if (!shown.isNull() && !outcome.ShownInEditor)
+        Guarded([&] { NotifyDelivered(outcome, shown); });
+}
+
+void TMainPanel::NotifyDelivered(const DeliveryOutcome& outcome, const QImage& picture) {
+    DesktopNotice notice;
+    notice.picture = picture;
+    const QString size = QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height());
+    if (outcome.Copied) {
+        notice.summary = QStringLiteral("已复制到剪贴板");
+        notice.body = size;
+    } else if (!outcome.SavedFile.isEmpty()) {
+        const QFileInfo file(outcome.SavedFile);
+        notice.summary = QStringLiteral("已保存");
+        notice.body = file.fileName() + QLatin1Char('\n') + size;
+        notice.file = file.absoluteFilePath();
+        notice.folder = file.absolutePath();
+    } else if (outcome.Printed) {
+        notice.summary = QStringLiteral("已发送到打印机");
+        notice.body = size;
+    } else {
+        return; // cancelled: nothing arrived anywhere
+    }
+    if (env_.Notify)
+        env_.Notify(notice);
+    else
+        DesktopNotifier::Instance().Show(notice);
 }
 
 } // namespace zc

@@ -148,8 +148,10 @@ QGroupBox* TSettingsWin::BuildCaptureGroup() {
     ChkDisplayMouseCursor = MakeCheck(g, "ChkDisplayMouseCursor", QStringLiteral("捕捉的图像中包括鼠标"));
     ChkAudioNotification = MakeCheck(g, "ChkAudioNotification", QStringLiteral("声音提示"));
     RunWhenWinStarts = MakeCheck(g, "RunWhenWinStarts", QStringLiteral("在 Windows 启动时运行"));
+    ChkShowNotification = MakeCheck(g, "ChkShowNotification", QStringLiteral("捕捉送出后显示桌面通知"));
     int row = 0;
-    for (QCheckBox* c : {ChkMinimizeAtStartUp, ChkDisplayMouseCursor, ChkAudioNotification, RunWhenWinStarts})
+    for (QCheckBox* c : {ChkMinimizeAtStartUp, ChkDisplayMouseCursor, ChkAudioNotification, RunWhenWinStarts,
+                         ChkShowNotification})
         grid->addWidget(c, row++, 0, 1, 3);
 
     QStringList delays;
@@ -329,6 +331,7 @@ void TSettingsWin::FormShow() {
     ChkMinimizeAtStartUp->setChecked(s.MinimizeAtStartUp);
     ChkDisplayMouseCursor->setChecked(s.DisplayMouseCursor);
     ChkAudioNotification->setChecked(s.AudioNotification);
+    ChkShowNotification->setChecked(s.ShowNotification);
     // A delay the lists cannot show is repaired in the settings themselves.
     if (s.DelayBeforeCapture < 0 || s.DelayBeforeCapture > 10)
         s.DelayBeforeCapture = 0;
@@ -426,6 +429,7 @@ void TSettingsWin::BntOKClick() {
     s.DisplayMouseCursor = ChkDisplayMouseCursor->isChecked();
     s.DropToFullScreenViewer = DropToFullScreenViewer->currentIndex() == 1;
     s.AudioNotification = ChkAudioNotification->isChecked();
+    s.ShowNotification = ChkShowNotification->isChecked();
     s.MouseWheelZoom = MouseWheelZoomList->currentIndex() == 0;
     s.AutoCloseEditor = AutoCloseEditor->isChecked();
     s.DelayBeforeCapture = std::max(0, DelayBeforeCapture->currentIndex());

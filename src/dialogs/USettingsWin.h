@@ -66,7 +66,7 @@ class TSettingsWin : public QDialog {
 
     // Capture group.
     QCheckBox *ChkMinimizeAtStartUp = nullptr, *ChkDisplayMouseCursor = nullptr,
-              *ChkAudioNotification = nullptr, *RunWhenWinStarts = nullptr;
+              *ChkAudioNotification = nullptr, *RunWhenWinStarts = nullptr, *ChkShowNotification = nullptr;
     QComboBox *DelayBeforeCapture = nullptr, *DelayBeforeScroll = nullptr, *CloseButtonList = nullptr,
               *DropToFullScreenViewer = nullptr;
     QCheckBox *ChkIncludeFileOpen = nullptr, *ChkIncludeMagnifier = nullptr, *ChkIncludePicker = nullptr;

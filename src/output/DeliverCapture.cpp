@@ -83,8 +83,11 @@ DeliveryOutcome Print(QImage capture, const DeliveryServices& sv) {
         LogCaught();
         printed = PrintOutcome::Failed;
     }
-    if (printed == PrintOutcome::Printed)
-        return {};
+    if (printed == PrintOutcome::Printed) {
+        DeliveryOutcome out;
+        out.Printed = true;
+        return out;
+    }
     // Not on paper (no printer, Cancel, a broken job): the editor keeps it.
     return InEditor(std::move(capture), sv);
 }
@@ -103,13 +106,17 @@ DeliveryOutcome DeliverCapture(QImage capture, CaptureDestination destination, T
     switch (destination) {
     case CaptureDestination::Editor:
         return InEditor(std::move(capture), sv);
-    case CaptureDestination::Clipboard:
+    case CaptureDestination::Clipboard: {
         // A clipboard held by another program loses the copy without a message.
+        DeliveryOutcome out;
         Guarded([&] {
-            if (sv.SetClipboardImage)
+            if (sv.SetClipboardImage) {
                 sv.SetClipboardImage(capture);
+                out.Copied = true;
+            }
         });
-        return {};
+        return out;
+    }
     case CaptureDestination::SaveAs:
         return SaveAs(std::move(capture), s, sv);
     case CaptureDestination::AutoSave:

@@ -41,6 +41,9 @@ struct DeliveryOutcome {
     bool KeepForeground = false;
     // The file written (destinations SaveAs and AutoSave).
     QString SavedFile;
+    // On the clipboard, or sent to the printer.
+    bool Copied = false;
+    bool Printed = false;
 };
 
 // Delivers `capture` (already at its output format and resolution). A destination of

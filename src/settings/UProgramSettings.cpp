@@ -21,7 +21,8 @@ const PropEntry<TProgramSettings> kEntries[] = {
 #undef ZC_ENTRY_STRING
 #undef ZC_ENTRY_STYLES
 
-static_assert(std::size(kEntries) == 133, "the settings table has 133 keys");
+// ShowNotification, the last, is ours: files written before it simply lack it.
+static_assert(std::size(kEntries) == 134, "the settings table has 134 keys");
 const PropTable kTable(kEntries);
 
 const QString kDefaultTemplate = QStringLiteral("$Y-$M-$D_$H$N$S");

@@ -154,7 +154,8 @@ using TColor = std::int32_t;
     X_INT(CaptionFontSize, 16)                                                                               \
     X_STYLES(CaptionFontStyle, fsBold)                                                                       \
     X_COLOUR(CaptionFontColor, 0xFF0000)                                                                     \
-    X_INT(CaptionAlign, 0)
+    X_INT(CaptionAlign, 0)                                                                                   \
+    X_BOOL(ShowNotification, true)
 
 class TProgramSettings {
   public:

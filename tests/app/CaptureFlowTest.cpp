@@ -53,8 +53,9 @@ TEST(CaptureFlow, CountdownBeepsThroughTheSoundDevice) {
           {'b', 1500, 200},
           {'s', 100, 0}}},
         {1, true, 1, {{'s', 1000, 0}}},
-        {3, true, 0, {{'s', 3000, 0}}},
-        {3, false, 1, {{'s', 3000, 0}}},
+        // A silent wait ticks by the second, so the tray's count can follow it.
+        {3, true, 0, {{'s', 1000, 0}, {'s', 1000, 0}, {'s', 1000, 0}}},
+        {3, false, 1, {{'s', 1000, 0}, {'s', 1000, 0}, {'s', 1000, 0}}},
         {0, true, 1, {}},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "app/UMainPanel.h"
 #include "capture/UFrozenScreenForm.h"
 #include "editor/UMainWin.h"
+#include "platform/desktop/DesktopNotifier.h"
 #include "platform/desktop/Sound.h"
 #include "platform/null/FakeHotkeyService.h"
 
@@ -56,6 +57,8 @@ struct PanelFixture {
     std::vector<QImage> printed;
     QStringList errors;
     QStringList openedFolders;
+    // The desktop notifications the panel sent.
+    std::vector<DesktopNotice> notices;
     // Each capture as it ended: whether it was taken without an overlay, and its look.
     struct RunSeen {
         CaptureCommand command;
@@ -107,6 +110,7 @@ struct PanelFixture {
         env.Print = [this](const QImage& image) { printed.push_back(image); };
         env.ShowError = [this](QWidget*, const QString& text) { errors << text; };
         env.OpenFolder = [this](const QString& folder) { openedFolders << folder; };
+        env.Notify = [this](const DesktopNotice& notice) { notices.push_back(notice); };
         env.CaptureEnded = [this](const CaptureRun& run) {
             runs.push_back({run.Command(), run.Direct(), run.Look()});
         };

@@ -130,7 +130,7 @@ const char* KindName(PropKind kind) {
 TEST(Settings, EveryKeyMatchesTheTranscribedTable) {
     const std::vector<KeyRow> rows = TranscribedKeys();
     const auto table = TProgramSettings::KeyTable();
-    ASSERT_EQ(rows.size(), 133u) << "the fixture could not be read whole";
+    ASSERT_EQ(rows.size(), 134u) << "the fixture could not be read whole";
     ASSERT_EQ(table.size(), rows.size());
     const int screenDpi = 144; // not the constructor's fallback of 96
     const TProgramSettings s(screenDpi);
