@@ -54,6 +54,13 @@ QSize VirtualDesktopSize() {
     return s ? s->virtualGeometry().size() : QSize();
 }
 
+QList<QRect> WorkAreas() {
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.append(s->availableGeometry());
+    return areas;
+}
+
 } // namespace
 
 PanelEnvironment DefaultPanelEnvironment() {
@@ -111,11 +118,11 @@ void TMainPanel::FormCreate() {
         if (settings.CaptureDestination < 0 || settings.CaptureDestination >= kDestinationCount)
             settings.CaptureDestination = ToInt(CaptureDestination::Editor);
         UpdateOutputMenu();
-        setFixedSize(panelWidth_, kPanelHeight);
         const QScreen* primary = QGuiApplication::primaryScreen();
         const int primaryWidth = primary ? primary->geometry().width() : 1024;
         move(PanelStartPosition(VirtualDesktopSize(), settings.LastDeskWidth, settings.LastDeskHeight,
                                 settings.LastMainX, settings.LastMainY, primaryWidth, panelWidth_));
+        FitPanel();
         for (int n = 1; n <= 5; ++n)
             HotkeyCode(settings, n) = ValidHotkeyCode(HotkeyCode(settings, n));
         hotkeys_->RegisterHotkeys(true);
@@ -407,6 +414,13 @@ void TMainPanel::LayoutToolbar() {
     x += kOutputWidth + kSeparatorWidth;
     Button("BntSettings")->move(x, 2);
     dock_->setGeometry(1, 1 + kTitleStripHeight + 1, panelWidth_ - 2, kToolbarDockHeight);
+}
+
+void TMainPanel::FitPanel() {
+    // A fixed size, so that no window manager offers to resize the panel; it is set anew
+    // each time, as a plain resize cannot get past the previous one.
+    setFixedSize(panelWidth_, kPanelHeight);
+    move(KeptInWorkArea(QRect(pos(), size()), WorkAreas()));
 }
 
 void TMainPanel::ApplyCloseButtonMode() {

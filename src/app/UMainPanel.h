@@ -173,6 +173,8 @@ class TMainPanel : public QWidget {
     void ScheduleTrim();
     // Brings Qt's notion of the panel's place in line with the display's.
     void SyncPosition();
+    // Gives the panel the width of its toolbar and keeps all of it inside a work area.
+    void FitPanel();
     QToolButton* Button(const char* objectName) const;
     QTimer* StartUpTimer() const { return startUpTimer_; }
 

@@ -3,9 +3,12 @@
 #include "app/PanelFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,37 @@ TEST(PanelDialogs, MenuItemsOpenTheirDialogWhileThePanelIsBusy) {
             << c.item << " " << seen.join(',').toStdString();
         EXPECT_TRUE(busyMeanwhile) << c.item;
         EXPECT_FALSE(panel->IsBusy()) << c.item;
+    }
+}
+
+TEST(PanelDialogs, TickingTheOptionalButtonsWidensThePanelToHoldThemAll) {
+    PanelFixture f;
+    auto panel = f.Make();
+    ASSERT_EQ(panel->width(), 213);
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        for (const char* name : {"ChkIncludeFileOpen", "ChkIncludeMagnifier", "ChkIncludePicker"})
+            d->findChild<QCheckBox*>(QLatin1String(name))->setChecked(true);
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("确定"))
+                b->click();
+    });
+    ticker.start(10);
+    panel->SettingsPopup()->findChild<QAction*>(QStringLiteral("SettingsMenu"))->trigger();
+    ticker.stop();
+
+    EXPECT_EQ(panel->width(), 282);
+    for (const char* name :
+         {"BntOpenFile", "BntActiveWindow", "BntWindowObject", "BntRectangle", "BntFreehand", "BntFullScreen",
+          "BntWeb", "BntMagnifier", "BntPicker", "BntOutput", "BntSettings", "BntMinimize", "BntClose"}) {
+        auto* b = panel->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->isHidden()) << name;
+        const QRect on(b->mapTo(panel.get(), QPoint()), b->size());
+        EXPECT_TRUE(panel->rect().contains(on)) << name;
     }
 }
 
