@@ -144,6 +144,13 @@ int main(int argc, char** argv) {
     auto panel = fixture.Make();
     panel->ShowAtStart();
     ok &= Save(panel.get(), out + "/panel" + suffix + ".png");
+    {
+        zc::fixtures::PanelFixture allButtons;
+        auto wide = allButtons.Make(
+            [](zc::TProgramSettings& s) { s.IncludeFileOpen = s.IncludeMagnifier = s.IncludePicker = true; });
+        wide->ShowAtStart();
+        ok &= Save(wide.get(), out + "/panel-all-buttons" + suffix + ".png");
+    }
 
     EditorTestContext env;
     zc::TMainWin editor(env.Make());

@@ -517,15 +517,13 @@ void TMainPanel::Exit1Click() {
 }
 
 int TMainPanel::ShowPanelDialog(QDialog* dialog) {
-    const bool wasBusy = IsBusy();
     const BusyFlag::Hold busy = busy_.Raise();
     int result = QDialog::Rejected;
     Guarded([&] {
-        // An idle panel's dialog stands on its own in the taskbar; a busy one's belongs
-        // to what is in progress.
-        dialog->setWindowFlag(Qt::Tool, false);
-        if (!wasBusy)
-            dialog->setWindowFlag(Qt::Dialog, true);
+        // A dialog window with a title bar, modal over whatever it belongs to. Only the type
+        // changes: clearing the tool type's bits would make it a title-less child widget
+        // that blocks nothing, as happened while the editor was open.
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
         result = dialog->exec();
     });
     return result;

@@ -197,7 +197,7 @@ class TMainPanel : public QWidget {
     // The monitor that holds the panel.
     QRect PanelMonitorRect() const;
     // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
-    // taskbar entry when the panel was idle.
+    // modal dialog window with a title bar.
     int ShowPanelDialog(QDialog* dialog);
     // Centres a form on the panel's monitor (halves to the even neighbour).
     void CenterOnPanelMonitor(QWidget* form);

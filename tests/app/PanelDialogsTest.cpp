@@ -27,30 +27,39 @@ TEST(PanelDialogs, MenuItemsOpenTheirDialogWhileThePanelIsBusy) {
         {"AboutMenu", false, "zc::TAboutWindow"},      {"EffectsMenu", true, "zc::TEdgeSettings"},
         {"CaptionMenu", true, "zc::TCommentSettings"},
     };
-    for (const auto& c : cases) {
-        PanelFixture f;
-        auto panel = f.Make();
-        QStringList seen; // every modal window that came up, closed in turn
-        bool busyMeanwhile = false;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen << QString::fromLatin1(d->metaObject()->className());
-                busyMeanwhile = busyMeanwhile || panel->IsBusy();
-                d->reject();
-            }
-        });
-        closer.start(10);
-        QMenu* menu = c.outputMenu ? panel->OutputList() : panel->SettingsPopup();
-        auto* action = menu->findChild<QAction*>(QString::fromLatin1(c.item));
-        ASSERT_NE(action, nullptr) << c.item;
-        action->trigger();
-        closer.stop();
-        EXPECT_TRUE(seen.contains(QString::fromLatin1(c.dialogClass)))
-            << c.item << " " << seen.join(',').toStdString();
-        EXPECT_TRUE(busyMeanwhile) << c.item;
-        EXPECT_FALSE(panel->IsBusy()) << c.item;
-    }
+    // Also while the panel is busy already (the editor is open): still a dialog window of
+    // its own, modal, with a title bar.
+    for (const bool busyBefore : {false, true})
+        for (const auto& c : cases) {
+            PanelFixture f;
+            auto panel = f.Make();
+            BusyFlag::Hold held;
+            if (busyBefore)
+                held = panel->Busy().Raise();
+            QStringList seen; // every modal window that came up, closed in turn
+            bool busyMeanwhile = false;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    seen << QString::fromLatin1(d->metaObject()->className());
+                    busyMeanwhile = busyMeanwhile || panel->IsBusy();
+                    EXPECT_TRUE(d->isWindow()) << c.item;
+                    EXPECT_EQ(d->windowType(), Qt::Dialog) << c.item;
+                    EXPECT_FALSE(d->windowFlags().testFlag(Qt::FramelessWindowHint)) << c.item;
+                    d->reject();
+                }
+            });
+            closer.start(10);
+            QMenu* menu = c.outputMenu ? panel->OutputList() : panel->SettingsPopup();
+            auto* action = menu->findChild<QAction*>(QString::fromLatin1(c.item));
+            ASSERT_NE(action, nullptr) << c.item;
+            action->trigger();
+            closer.stop();
+            EXPECT_TRUE(seen.contains(QString::fromLatin1(c.dialogClass)))
+                << c.item << " " << seen.join(',').toStdString();
+            EXPECT_TRUE(busyMeanwhile) << c.item;
+            EXPECT_EQ(panel->IsBusy(), busyBefore) << c.item;
+        }
 }
 
 TEST(PanelDialogs, TickingTheOptionalButtonsWidensThePanelToHoldThemAll) {
