@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace zc {
 namespace {
 
@@ -99,6 +101,8 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
     MakeCollaborators();
     BuildWidgets();
     FormCreate();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TMainPanel::FollowActiveWindow);
 }
 
 TMainPanel::~TMainPanel() {
@@ -244,6 +248,10 @@ void TMainPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TMainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            PlaceDialog(dialog);
+    }
     if (watched == titleImage_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -445,6 +453,17 @@ void TMainPanel::SyncPosition() {
         move(r->topLeft());
 }
 
+void TMainPanel::FollowActiveWindow(QWindow* active) {
+    // Above everything, except below our own windows while one of them is in use: the
+    // editor and the dialogs must not sit under the panel. Its menus change nothing.
+    QWindow* own = windowHandle();
+    if (!own || (active && (active->type() == Qt::Popup || active->type() == Qt::ToolTip)))
+        return;
+    const bool above = !active || active == own;
+    if (own->flags().testFlag(Qt::WindowStaysOnTopHint) != above)
+        own->setFlag(Qt::WindowStaysOnTopHint, above);
+}
+
 void TMainPanel::BringPanelToTop() {
     show();
     raise();
@@ -527,6 +546,27 @@ int TMainPanel::ShowPanelDialog(QDialog* dialog) {
         result = dialog->exec();
     });
     return result;
+}
+
+void TMainPanel::PlaceDialog(QDialog* dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        // Room for the whole title beside the window manager's icon and buttons; the box
+        // sizes itself to its contents when it is shown, after this.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const int title = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            label->setMinimumWidth(std::max(label->minimumWidth(), title + 120));
+        }
+    }
+    // A dialog over a visible window other than the panel stands where that window put it.
+    // Over the panel, or over an editor not shown yet, Qt would centre it on that small or
+    // hidden window: it belongs in the middle of the panel's monitor instead.
+    const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (owner && owner != this && owner->isVisible())
+        return;
+    if (!owner && !isVisible())
+        return;
+    const QSize size = dialog->size().expandedTo(dialog->sizeHint());
+    dialog->move(CenteredOn(PanelMonitorRect(), size));
 }
 
 void TMainPanel::CenterOnPanelMonitor(QWidget* form) {

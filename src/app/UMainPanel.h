@@ -175,6 +175,8 @@ class TMainPanel : public QWidget {
     void SyncPosition();
     // Gives the panel the width of its toolbar and keeps all of it inside a work area.
     void FitPanel();
+    void FollowActiveWindow(QWindow* active);
+    void PlaceDialog(QDialog* dialog);
     QToolButton* Button(const char* objectName) const;
     QTimer* StartUpTimer() const { return startUpTimer_; }
 
