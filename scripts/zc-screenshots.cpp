@@ -53,7 +53,12 @@ QImage SamplePicture() {
 }
 
 bool Save(QWidget* w, const QString& path) {
-    QCoreApplication::processEvents();
+    // Some windows settle their size only after they are mapped: wait until it holds.
+    QSize seen;
+    for (int pass = 0; pass < 40 && (pass < 3 || w->size() != seen); ++pass) {
+        seen = w->size();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+    }
     const bool ok = w->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
