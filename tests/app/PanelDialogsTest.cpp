@@ -6,11 +6,15 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace zc;
 using namespace zc::fixtures;
@@ -90,6 +94,28 @@ TEST(PanelDialogs, TickingTheOptionalButtonsWidensThePanelToHoldThemAll) {
         EXPECT_FALSE(b->isHidden()) << name;
         const QRect on(b->mapTo(panel.get(), QPoint()), b->size());
         EXPECT_TRUE(panel->rect().contains(on)) << name;
+    }
+}
+
+TEST(PanelDialogs, MessageBoxesCentreOnThePanelsMonitorWithRoomForTheirTitle) {
+    PanelFixture f;
+    auto panel = f.Make();
+    panel->show();
+    const QRect monitor = panel->screen()->geometry();
+    panel->move(monitor.right() - panel->width() - 15, monitor.top() + 150);
+    for (const QString& text :
+         {QStringLiteral("好"), QStringLiteral("输出文件夹无效，请在设置中选择一个。")}) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Zembrite Capture"), text, QMessageBox::Ok,
+                        panel.get());
+        QTimer::singleShot(0, &box, [&] {
+            const int title = box.fontMetrics().horizontalAdvance(box.windowTitle());
+            EXPECT_GE(box.width(), title + 120) << text.toStdString();
+            const QPoint middle = box.geometry().center();
+            EXPECT_LE(std::abs(middle.x() - monitor.center().x()), 2) << text.toStdString();
+            EXPECT_LE(std::abs(middle.y() - monitor.center().y()), 2) << text.toStdString();
+            box.accept();
+        });
+        box.exec();
     }
 }
 
