@@ -353,3 +353,32 @@ TEST_F(ProgramTest, PanelWithEveryOptionalButtonStaysWhollyOnScreenAcrossARestar
         }
     }
 }
+
+TEST_F(ProgramTest, AboutWindowFromThePanelStandsInTheMiddleOfTheMonitor) {
+    Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const QRect panel = PanelGeometry(VisiblePanels().first());
+    // The settings button is the toolbar's last; "关于" is the menu's last item but one.
+    RunTool("xdotool", {"mousemove", QString::number(panel.right() - 19), QString::number(panel.top() + 36)});
+    const auto ours = [] { return Visible({"--classname", "^zembrite-capture$"}).size(); };
+    const qsizetype before = ours();
+    RunTool("xdotool", {"click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return ours() > before; }, 5000)) << "the settings menu did not open";
+    RunTool("xdotool", {"key", "Up", "Up", "Return"});
+    QStringList about;
+    ASSERT_TRUE(WaitFor([&] {
+        about = Visible({"--name", "^关于$"});
+        return !about.isEmpty();
+    }));
+    QRect window;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            window = PanelGeometry(about.first());
+            return window.isValid() && (window.center() - QPoint(960, 540)).manhattanLength() < 40;
+        },
+        5000))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    EXPECT_FALSE(window.intersects(panel));
+    RunTool("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(WaitFor([] { return Visible({"--name", "^关于$"}).isEmpty(); }));
+}
