@@ -53,7 +53,12 @@ QImage SamplePicture() {
 }
 
 bool Save(QWidget* w, const QString& path) {
-    QCoreApplication::processEvents();
+    // Some windows settle their size only after they are mapped: wait until it holds.
+    QSize seen;
+    for (int pass = 0; pass < 40 && (pass < 3 || w->size() != seen); ++pass) {
+        seen = w->size();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+    }
     const bool ok = w->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
@@ -144,6 +149,13 @@ int main(int argc, char** argv) {
     auto panel = fixture.Make();
     panel->ShowAtStart();
     ok &= Save(panel.get(), out + "/panel" + suffix + ".png");
+    {
+        zc::fixtures::PanelFixture allButtons;
+        auto wide = allButtons.Make(
+            [](zc::TProgramSettings& s) { s.IncludeFileOpen = s.IncludeMagnifier = s.IncludePicker = true; });
+        wide->ShowAtStart();
+        ok &= Save(wide.get(), out + "/panel-all-buttons" + suffix + ".png");
+    }
 
     EditorTestContext env;
     zc::TMainWin editor(env.Make());

@@ -1,5 +1,6 @@
 #pragma once
 // The panel's layout arithmetic, apart from the widgets that follow it.
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -20,6 +21,11 @@ ToolbarLayout LayoutToolbarRule(bool includeFileOpen, bool includeMagnifier, boo
 // remembered size, else 15 pixels in from the primary screen's right edge at y = 150.
 QPoint PanelStartPosition(QSize virtualDesktop, int lastDeskWidth, int lastDeskHeight, int lastMainX,
                           int lastMainY, int primaryScreenWidth, int panelWidth);
+
+// Where `panel` goes so that all of it stays reachable: unchanged when a work area holds it
+// whole, else moved the least into the work area it overlaps most (or the nearest one). A
+// panel larger than that area keeps its left and top edges inside it. No areas: unchanged.
+QPoint KeptInWorkArea(const QRect& panel, const QList<QRect>& workAreas);
 
 // Where a dialog of `size` goes to stand centred on `monitor`: offsets rounded to the
 // nearest integer, halves to the even neighbour.

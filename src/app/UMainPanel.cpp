@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace zc {
 namespace {
 
@@ -52,6 +54,13 @@ int ScreenDpi() {
 QSize VirtualDesktopSize() {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->virtualGeometry().size() : QSize();
+}
+
+QList<QRect> WorkAreas() {
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.append(s->availableGeometry());
+    return areas;
 }
 
 } // namespace
@@ -92,6 +101,8 @@ TMainPanel::TMainPanel(PanelEnvironment env, QWidget* parent)
     MakeCollaborators();
     BuildWidgets();
     FormCreate();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TMainPanel::FollowActiveWindow);
 }
 
 TMainPanel::~TMainPanel() {
@@ -111,11 +122,11 @@ void TMainPanel::FormCreate() {
         if (settings.CaptureDestination < 0 || settings.CaptureDestination >= kDestinationCount)
             settings.CaptureDestination = ToInt(CaptureDestination::Editor);
         UpdateOutputMenu();
-        setFixedSize(panelWidth_, kPanelHeight);
         const QScreen* primary = QGuiApplication::primaryScreen();
         const int primaryWidth = primary ? primary->geometry().width() : 1024;
         move(PanelStartPosition(VirtualDesktopSize(), settings.LastDeskWidth, settings.LastDeskHeight,
                                 settings.LastMainX, settings.LastMainY, primaryWidth, panelWidth_));
+        FitPanel();
         for (int n = 1; n <= 5; ++n)
             HotkeyCode(settings, n) = ValidHotkeyCode(HotkeyCode(settings, n));
         hotkeys_->RegisterHotkeys(true);
@@ -237,6 +248,10 @@ void TMainPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TMainPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            PlaceDialog(dialog);
+    }
     if (watched == titleImage_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -409,6 +424,13 @@ void TMainPanel::LayoutToolbar() {
     dock_->setGeometry(1, 1 + kTitleStripHeight + 1, panelWidth_ - 2, kToolbarDockHeight);
 }
 
+void TMainPanel::FitPanel() {
+    // A fixed size, so that no window manager offers to resize the panel; it is set anew
+    // each time, as a plain resize cannot get past the previous one.
+    setFixedSize(panelWidth_, kPanelHeight);
+    move(KeptInWorkArea(QRect(pos(), size()), WorkAreas()));
+}
+
 void TMainPanel::ApplyCloseButtonMode() {
     QToolButton* minimize = Button("BntMinimize");
     QToolButton* close = Button("BntClose");
@@ -429,6 +451,17 @@ void TMainPanel::SyncPosition() {
     auto& platform = platform::Platform();
     if (const auto r = platform.WindowRect(platform.NativeId(windowHandle())); r && r->topLeft() != pos())
         move(r->topLeft());
+}
+
+void TMainPanel::FollowActiveWindow(QWindow* active) {
+    // Above everything, except below our own windows while one of them is in use: the
+    // editor and the dialogs must not sit under the panel. Its menus change nothing.
+    QWindow* own = windowHandle();
+    if (!own || (active && (active->type() == Qt::Popup || active->type() == Qt::ToolTip)))
+        return;
+    const bool above = !active || active == own;
+    if (own->flags().testFlag(Qt::WindowStaysOnTopHint) != above)
+        own->setFlag(Qt::WindowStaysOnTopHint, above);
 }
 
 void TMainPanel::BringPanelToTop() {
@@ -503,18 +536,37 @@ void TMainPanel::Exit1Click() {
 }
 
 int TMainPanel::ShowPanelDialog(QDialog* dialog) {
-    const bool wasBusy = IsBusy();
     const BusyFlag::Hold busy = busy_.Raise();
     int result = QDialog::Rejected;
     Guarded([&] {
-        // An idle panel's dialog stands on its own in the taskbar; a busy one's belongs
-        // to what is in progress.
-        dialog->setWindowFlag(Qt::Tool, false);
-        if (!wasBusy)
-            dialog->setWindowFlag(Qt::Dialog, true);
+        // A dialog window with a title bar, modal over whatever it belongs to. Only the type
+        // changes: clearing the tool type's bits would make it a title-less child widget
+        // that blocks nothing, as happened while the editor was open.
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
         result = dialog->exec();
     });
     return result;
+}
+
+void TMainPanel::PlaceDialog(QDialog* dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        // Room for the whole title beside the window manager's icon and buttons; the box
+        // sizes itself to its contents when it is shown, after this.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const int title = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            label->setMinimumWidth(std::max(label->minimumWidth(), title + 120));
+        }
+    }
+    // A dialog over a visible window other than the panel stands where that window put it.
+    // Over the panel, or over an editor not shown yet, Qt would centre it on that small or
+    // hidden window: it belongs in the middle of the panel's monitor instead.
+    const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (owner && owner != this && owner->isVisible())
+        return;
+    if (!owner && !isVisible())
+        return;
+    const QSize size = dialog->size().expandedTo(dialog->sizeHint());
+    dialog->move(CenteredOn(PanelMonitorRect(), size));
 }
 
 void TMainPanel::CenterOnPanelMonitor(QWidget* form) {

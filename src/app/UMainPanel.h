@@ -177,6 +177,10 @@ class TMainPanel : public QWidget {
     void ScheduleTrim();
     // Brings Qt's notion of the panel's place in line with the display's.
     void SyncPosition();
+    // Gives the panel the width of its toolbar and keeps all of it inside a work area.
+    void FitPanel();
+    void FollowActiveWindow(QWindow* active);
+    void PlaceDialog(QDialog* dialog);
     QToolButton* Button(const char* objectName) const;
     QTimer* StartUpTimer() const { return startUpTimer_; }
 
@@ -199,7 +203,7 @@ class TMainPanel : public QWidget {
     // The monitor that holds the panel.
     QRect PanelMonitorRect() const;
     // The rule for every modal dialog opened from the panel: Busy for its lifetime, a
-    // taskbar entry when the panel was idle.
+    // modal dialog window with a title bar.
     int ShowPanelDialog(QDialog* dialog);
     // Centres a form on the panel's monitor (halves to the even neighbour).
     void CenterOnPanelMonitor(QWidget* form);

@@ -24,7 +24,8 @@ void TMainPanel::ShowSettings(bool focusOutputFolder) {
         sv.ApplyCloseButtonMode = [this] { ApplyCloseButtonMode(); };
         sv.LayoutToolbar = [this] {
             LayoutToolbar();
-            resize(panelWidth_, height());
+            SyncPosition();
+            FitPanel();
         };
         sv.SaveSettings = [this] { SaveSettings(); };
         sv.ApplyEditorBackground = [this](const QColor& c) {

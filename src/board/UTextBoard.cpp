@@ -230,12 +230,16 @@ void TTextBoard::TransAndShadow(const BoardToolRow& tool) {
     const size_t page = size_t(tool.Page());
     QWidget* p = Page[page];
     const int x = tool.TransShadow.X;
-    auto* label = PageLabel(p, QStringLiteral("不透明度:"), x, 60);
+    // The label's text decides where the slider starts; the pair ends where it always did.
+    const QString caption = QStringLiteral("不透明度:");
+    const int labelWidth = p->fontMetrics().horizontalAdvance(caption) + 2;
+    auto* label = PageLabel(p, caption, x, labelWidth);
     label->setObjectName(QLatin1String(tool.TransShadow.TransKey) + QLatin1String("Label"));
     auto* bar = new QSlider(Qt::Horizontal, p);
     bar->setObjectName(QLatin1String(tool.TransShadow.TransKey));
     bar->setRange(0, 100);
-    bar->setGeometry(x + 45, 10, 110, 24);
+    const int barLeft = x + labelWidth + 4;
+    bar->setGeometry(barLeft, 10, std::max(60, x + 155 - barLeft), 24);
     Trans[page] = bar;
     Shadow[page] =
         PageCheck(p, tool.TransShadow.ShadowKey, QStringLiteral("阴影"), tool.TransShadow.ShadowX, 55);
@@ -485,12 +489,13 @@ void TTextBoard::UpdateTextBorderControls() {
          std::initializer_list<QWidget*>{TextBorderColor, TextBackgroundColor, TextBorderLabel, TextWeight,
                                          TextRoundCorner, Shadow[text], ShadowButton[text]})
         w->setVisible(on);
-    const int lefts[2][4] = {{117, 180, 249, 294}, {397, 460, 529, 574}};
+    const int lefts[2][3] = {{117, 180, 249}, {397, 460, 529}};
     const int* l = lefts[on ? 1 : 0];
     TextSpaceLabel->move(l[0], TextSpaceLabel->y());
     TextSpace->move(l[1], TextSpace->y());
     TextTransLabel->move(l[2], TextTransLabel->y());
-    Trans[text]->move(l[3], Trans[text]->y());
+    // The slider keeps its distance from the label, which is as wide as its text.
+    Trans[text]->move(l[2] + TextTransLabel->width() + 4, Trans[text]->y());
 }
 
 // ---- pages ----

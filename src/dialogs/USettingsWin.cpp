@@ -147,7 +147,7 @@ QGroupBox* TSettingsWin::BuildCaptureGroup() {
         MakeCheck(g, "ChkMinimizeAtStartUp", QStringLiteral("安静启动 (最小化到系统托盘区)"));
     ChkDisplayMouseCursor = MakeCheck(g, "ChkDisplayMouseCursor", QStringLiteral("捕捉的图像中包括鼠标"));
     ChkAudioNotification = MakeCheck(g, "ChkAudioNotification", QStringLiteral("声音提示"));
-    RunWhenWinStarts = MakeCheck(g, "RunWhenWinStarts", QStringLiteral("在 Windows 启动时运行"));
+    RunWhenWinStarts = MakeCheck(g, "RunWhenWinStarts", QStringLiteral("登录时自动运行"));
     ChkShowNotification = MakeCheck(g, "ChkShowNotification", QStringLiteral("捕捉送出后显示桌面通知"));
     int row = 0;
     for (QCheckBox* c : {ChkMinimizeAtStartUp, ChkDisplayMouseCursor, ChkAudioNotification, RunWhenWinStarts,

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -67,10 +68,15 @@ TimgFrame::TimgFrame(EditorContext ctx, QWidget* parent)
     StatusBar->setObjectName("StatusBar");
     StatusBar->setSizeGripEnabled(false);
     const int widths[3] = {110, 90, 120};
+    // Wide enough for the largest picture's read-outs from the start, so that the labels do
+    // not jump; a longer text still widens its label rather than being cut.
+    const QString widest[3] = {StatusSizeText(65535, 65535), StatusZoomText(6400),
+                               StatusSelectionText(true, 0, 0, 65534, 65534)};
     for (int i = 0; i < 3; ++i) {
         statusPanels_[i] = new QLabel(StatusBar);
         statusPanels_[i]->setAlignment(Qt::AlignCenter);
-        statusPanels_[i]->setFixedWidth(widths[i]);
+        const int needed = statusPanels_[i]->fontMetrics().horizontalAdvance(widest[i]) + 12;
+        statusPanels_[i]->setMinimumWidth(std::max(widths[i], needed));
         StatusBar->addWidget(statusPanels_[i]);
     }
     layout->addWidget(StatusBar);

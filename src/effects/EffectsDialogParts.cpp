@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace zc::effects_dialog {
 
 QLabel* FieldLabel(const QString& text, QWidget* parent, QRect at) {
@@ -46,6 +48,25 @@ void LayOut(QDialog& dialog, const Frame& frame, bool applyMode, QWidget* topSwi
             monitor = s->availableGeometry();
     if (!monitor.isEmpty())
         dialog.move(CentredOnMonitor(monitor, dialog.frameGeometry().size()));
+}
+
+void ShowGroups(QDialog& dialog, const Frame& frame, bool on, QWidget* topSwitch, QWidget* group1,
+                QWidget* group2, QPushButton* reset, std::initializer_list<QPushButton*> buttons) {
+    for (QWidget* w : {group1, group2, static_cast<QWidget*>(reset)})
+        w->setVisible(on);
+    const int buttonsTop = on ? frame.buttonsTop : topSwitch->geometry().bottom() + 14;
+    int bottom = 0;
+    for (QPushButton* b : buttons) {
+        b->move(b->x(), buttonsTop);
+        bottom = std::max(bottom, b->geometry().bottom());
+    }
+    const int height = on ? frame.height : bottom + 11;
+    if (dialog.height() == height)
+        return;
+    const int middle = dialog.y() + dialog.height() / 2;
+    dialog.setFixedSize(frame.width, height);
+    if (dialog.isVisible())
+        dialog.move(dialog.x(), middle - height / 2);
 }
 
 } // namespace zc::effects_dialog

@@ -31,4 +31,10 @@ struct Frame {
 void LayOut(QDialog& dialog, const Frame& frame, bool applyMode, QWidget* topSwitch, QWidget* group1,
             QWidget* group2, std::initializer_list<QPushButton*> buttons, QRect monitor);
 
+// Settings mode: the groups and the reset button show only while the top switch is on;
+// while it is off the buttons stand right under the switch and the dialog is only as high
+// as that, its middle kept where it was.
+void ShowGroups(QDialog& dialog, const Frame& frame, bool on, QWidget* topSwitch, QWidget* group1,
+                QWidget* group2, QPushButton* reset, std::initializer_list<QPushButton*> buttons);
+
 } // namespace zc::effects_dialog

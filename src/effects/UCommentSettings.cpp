@@ -211,10 +211,8 @@ void TCommentSettings::ShowFont(const QFont& font) {
 void TCommentSettings::UseCaptionClick() {
     if (ApplyMode)
         return;
-    const bool on = UseCaption->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2),
-                       static_cast<QWidget*>(BntReset)})
-        w->setVisible(on);
+    effects_dialog::ShowGroups(*this, kFrame, UseCaption->isChecked(), UseCaption, GroupBox1, GroupBox2,
+                               BntReset, {BntOK, BntCancel});
 }
 
 void TCommentSettings::Changed() {

@@ -173,10 +173,8 @@ void TEdgeSettings::ShowOffsets() {
 void TEdgeSettings::UseEffectsClick() {
     if (ApplyMode)
         return;
-    const bool on = UseEffects->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2),
-                       static_cast<QWidget*>(BntReset)})
-        w->setVisible(on);
+    effects_dialog::ShowGroups(*this, kFrame, UseEffects->isChecked(), UseEffects, GroupBox1, GroupBox2,
+                               BntReset, {BntOK, BntCancel});
 }
 
 void TEdgeSettings::UseDropShadowClick() {

@@ -246,6 +246,12 @@ VectorSprite RenderVectorSprite(VectorObject& o, bool antialias, const QRect& cl
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.fillRect(mask.rect(), Qt::black);
     p.setOpacity(1);
+    if (o.Kind == VectorKind::Box && o.Highlight) {
+        // The highlighter lets what lies below show through, so its own shadow would darken
+        // the very pixels it marks; like an opaque shape's, it falls only beside the box.
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(o.Bounds().translated(-area.topLeft()), Qt::black);
+    }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(0, 0, shape);
     p.end();

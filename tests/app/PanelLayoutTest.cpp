@@ -30,6 +30,32 @@ TEST(PanelLayout, StartPositionFollowsTheRememberedDesktop) {
     EXPECT_EQ(PanelStartPosition({3200, 1080}, 1920, 1080, 40, 60, 1920, 259), QPoint(1646, 150));
 }
 
+TEST(PanelLayout, ThePanelLandsWhollyInsideAWorkArea) {
+    const QRect left(0, 0, 1280, 776);      // a bar of 24 pixels below
+    const QRect right(1280, 0, 1920, 1080); // a second monitor, taller
+    struct Case {
+        const char* what;
+        QRect panel;
+        QList<QRect> areas;
+        QPoint at;
+    } cases[] = {
+        {"inside stays", {100, 100, 282, 52}, {left}, {100, 100}},
+        {"far right", {5000, 40, 282, 52}, {left}, {998, 40}},
+        {"off to the top left", {-300, -46, 213, 52}, {left}, {0, 0}},
+        {"below, over the bar", {500, 760, 213, 52}, {left}, {500, 724}},
+        {"widened past the right edge", {1060, 150, 282, 52}, {left}, {998, 150}},
+        {"straddling two monitors goes to the larger share", {1200, 10, 282, 52}, {left, right}, {1280, 10}},
+        {"straddling, mostly left", {1100, 10, 282, 52}, {left, right}, {998, 10}},
+        {"monitor gone: to the nearest", {3400, 300, 213, 52}, {left, right}, {2987, 300}},
+        {"below the short monitor", {100, 900, 213, 52}, {left, right}, {100, 724}},
+        {"wider than the area", {-50, 10, 400, 52}, {QRect(0, 0, 300, 200)}, {0, 10}},
+        {"no areas known", {5000, 40, 282, 52}, {}, {5000, 40}},
+        {"empty areas ignored", {5000, 40, 282, 52}, {QRect(), left}, {998, 40}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptInWorkArea(c.panel, c.areas), c.at) << c.what;
+}
+
 TEST(PanelLayout, DialogsCentreWithHalvesToEven) {
     struct Case {
         QRect monitor;

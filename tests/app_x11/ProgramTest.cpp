@@ -85,6 +85,21 @@ class ProgramTest : public ::testing::Test {
         });
     }
 
+    // The panel's place and size as the display has them.
+    static QRect PanelGeometry(const QString& window) {
+        const QString g = RunTool("xdotool", {"getwindowgeometry", window});
+        const QString at = g.section("Position: ", 1).section(' ', 0, 0);
+        const QString size = g.section("Geometry: ", 1).section('\n', 0, 0).trimmed();
+        return {at.section(',', 0, 0).toInt(), at.section(',', 1, 1).toInt(), size.section('x', 0, 0).toInt(),
+                size.section('x', 1, 1).toInt()};
+    }
+    static QImage Screen() {
+        QProcess p;
+        p.start("import", {"-window", "root", "png:-"});
+        p.waitForFinished(10000);
+        return QImage::fromData(p.readAllStandardOutput(), "PNG");
+    }
+
     QTemporaryDir dir;
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -289,4 +304,81 @@ TEST_F(ProgramTest, PrintScreenToTheClipboardHoldsTheMonitorWithoutThePanel) {
     EXPECT_EQ(image.pixelColor(panelAt + QPoint(150, 40)), QColor("#336699"));
     // The panel comes back afterwards.
     EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+}
+
+TEST_F(ProgramTest, PanelWithEveryOptionalButtonStaysWhollyOnScreenAcrossARestart) {
+    // Left edges remembered by a narrower panel at the right edge, and one far off the desktop.
+    void (*const stores[])(zc::TProgramSettings&) = {
+        [](zc::TProgramSettings& s) {
+            s.IncludeFileOpen = s.IncludeMagnifier = s.IncludePicker = true;
+            s.LastDeskWidth = 1920, s.LastDeskHeight = 1080, s.LastMainX = 1692, s.LastMainY = 150;
+        },
+        [](zc::TProgramSettings& s) {
+            s.IncludeFileOpen = s.IncludeMagnifier = s.IncludePicker = true;
+            s.LastDeskWidth = 1920, s.LastDeskHeight = 1080, s.LastMainX = 5000, s.LastMainY = -46;
+        },
+    };
+    const QRect desktop(0, 0, 1920, 1080);
+    for (auto* store : stores) {
+        StoreSettings(store);
+        for (int run = 0; run < 2; ++run) {
+            QProcess* p = Start({});
+            ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+            const QString window = VisiblePanels().first();
+            QRect panel;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    panel = PanelGeometry(window);
+                    return panel.width() == 282 && desktop.contains(panel);
+                },
+                5000))
+                << "run " << run << ": " << panel.x() << "," << panel.y() << " " << panel.width();
+            // The close button's white cross is drawn at the strip's right end.
+            const QRect close(panel.topLeft() + QPoint(260, 3), QSize(18, 18));
+            int white = 0;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const QImage screen = Screen();
+                    white = 0;
+                    for (int y = close.top(); y <= close.bottom(); ++y)
+                        for (int x = close.left(); x <= close.right(); ++x)
+                            white += screen.valid(x, y) && QColor(screen.pixel(x, y)).lightness() > 230;
+                    return white >= 8;
+                },
+                5000))
+                << "run " << run << ": " << white;
+            p->terminate();
+            ASSERT_TRUE(p->waitForFinished(10000));
+            EXPECT_TRUE(WaitFor([] { return VisiblePanels().isEmpty(); }));
+        }
+    }
+}
+
+TEST_F(ProgramTest, AboutWindowFromThePanelStandsInTheMiddleOfTheMonitor) {
+    Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const QRect panel = PanelGeometry(VisiblePanels().first());
+    // The settings button is the toolbar's last; "关于" is the menu's last item but one.
+    RunTool("xdotool", {"mousemove", QString::number(panel.right() - 19), QString::number(panel.top() + 36)});
+    const auto ours = [] { return Visible({"--classname", "^zembrite-capture$"}).size(); };
+    const qsizetype before = ours();
+    RunTool("xdotool", {"click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return ours() > before; }, 5000)) << "the settings menu did not open";
+    RunTool("xdotool", {"key", "Up", "Up", "Return"});
+    QStringList about;
+    ASSERT_TRUE(WaitFor([&] {
+        about = Visible({"--name", "^关于$"});
+        return !about.isEmpty();
+    }));
+    QRect window;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            window = PanelGeometry(about.first());
+            return window.isValid() && (window.center() - QPoint(960, 540)).manhattanLength() < 40;
+        },
+        5000))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    EXPECT_FALSE(window.intersects(panel));
+    RunTool("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(WaitFor([] { return Visible({"--name", "^关于$"}).isEmpty(); }));
 }

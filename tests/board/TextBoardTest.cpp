@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -152,6 +153,13 @@ TEST_F(BoardFixture, EveryToolRowMakesItsButtonAndPageThatLoadAndSaveItsKeys) {
             EXPECT_EQ(board->ControlValue(p, i), Shown(c, Key(settings, c.Key))) << c.Name;
         }
         EXPECT_EQ(board->Trans[size_t(p)]->value(), std::get<int>(Key(settings, r.TransShadow.TransKey)));
+        // The opacity label shows its whole text and stands clear of its slider.
+        const auto* transLabel =
+            board->Page[size_t(p)]->findChild<QLabel*>(QLatin1String(r.TransShadow.TransKey) + "Label");
+        ASSERT_NE(transLabel, nullptr);
+        EXPECT_GE(transLabel->width(), transLabel->fontMetrics().horizontalAdvance(transLabel->text()));
+        EXPECT_LE(transLabel->geometry().right(), board->Trans[size_t(p)]->geometry().left());
+        EXPECT_GE(board->Trans[size_t(p)]->width(), 60);
         EXPECT_EQ(board->Shadow[size_t(p)]->isChecked(),
                   std::get<bool>(Key(settings, r.TransShadow.ShadowKey)));
         EXPECT_EQ(board->ShadowSpec[size_t(p)],
@@ -419,7 +427,9 @@ TEST_F(BoardFixture, TextBackgroundSwitchesTheBorderControls) {
     EXPECT_TRUE(board->TextBorderColor->isHidden());
     EXPECT_TRUE(board->TextWeight->isHidden());
     EXPECT_EQ(board->TextSpace->x(), 180);
-    EXPECT_EQ(board->Trans[1]->x(), 294);
+    EXPECT_EQ(board->TextTransLabel->x(), 249);
+    EXPECT_GE(board->Trans[1]->x(), board->TextTransLabel->geometry().right());
+    EXPECT_LT(board->Trans[1]->x(), board->TextTransLabel->geometry().right() + 10);
     EXPECT_FALSE(View()->NextObject().BrushSolid);
 }
 

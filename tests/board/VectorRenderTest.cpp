@@ -64,6 +64,22 @@ TEST(VectorRender, HighlighterAndsEveryChannel) {
     EXPECT_EQ(grey.pixel(4, 4), qRgb(0x42, 0x5A, 0x0A));
 }
 
+TEST(VectorRender, HighlighterShadowFallsBesideTheBoxOnly) {
+    QImage img = White(60, 40);
+    img.fill(qRgb(85, 130, 200));
+    VectorObject m = Box(QRect(10, 10, 30, 15));
+    m.Highlight = true;
+    m.BrushSolid = true;
+    m.BrushColor = qRgb(255, 255, 0);
+    m.Shadow = {true, 3, 2, 2, 80};
+    RenderVectorObject(img, m, true);
+    for (const QPoint inside : {QPoint(11, 11), QPoint(25, 17), QPoint(39, 24)})
+        EXPECT_EQ(img.pixel(inside), qRgb(85, 130, 0)) << inside.x() << "," << inside.y();
+    // The shadow is there, below and right of the box.
+    EXPECT_LT(qGray(img.pixel(41, 20)), qGray(qRgb(85, 130, 200)));
+    EXPECT_LT(qGray(img.pixel(25, 26)), qGray(qRgb(85, 130, 200)));
+}
+
 TEST(VectorRender, ArrowHeadFilledWithTheBrush) {
     VectorObject line;
     line.Kind = VectorKind::Line;

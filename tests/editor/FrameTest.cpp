@@ -1,13 +1,17 @@
 // The editor frame offscreen: read-outs, enabling, mouse rules, clipboard commands, the undo
 // model's zoom rule, opening files.
 #include "FrameFixture.h"
+#include "editor/EditorGeometry.h"
 #include "editor/UimgFrame.h"
 #include "view/Cursors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -54,6 +58,24 @@ TEST_F(FrameTest, StatusBarTexts) {
     EXPECT_EQ(Status(1), QStringLiteral("缩放: 38%"));
     frame->MenuSelectNoneClick();
     EXPECT_EQ(Status(2), QString());
+}
+
+TEST_F(FrameTest, SizeReadOutsShowTheirWholeText) {
+    view->SetImage(Plain(1, 1));
+    const QSize sizes[] = {{1, 1}, {12000, 9000}, {65535, 65535}, {1, 268435455}};
+    for (const QSize& size : sizes) {
+        // Pictures this large are not made here: the read-out is set as the frame sets it.
+        const QString texts[] = {StatusSizeText(size.width(), size.height()),
+                                 StatusSelectionText(true, 0, 0, size.width() - 1, size.height() - 1)};
+        for (int i : {0, 2}) {
+            QLabel* label = frame->StatusPanel(i);
+            label->setText(texts[i / 2]);
+            QApplication::processEvents();
+            frame->StatusBar->layout()->activate();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(FrameTest, EnablingFollowsSelectionClipboardAndLists) {

@@ -58,11 +58,18 @@ TEST(CommentSettings, LoadsTheSettingsAndDescribesTheFont) {
     EXPECT_TRUE(d.BntCenter->isChecked());
     EXPECT_FALSE(d.BntRight->isChecked());
 
-    // The prompt switch governs the rest.
+    // The prompt switch governs the rest, and the window holds what it shows.
     d.UseCaption->click();
     EXPECT_FALSE(d.GroupBox1->isVisible());
     EXPECT_FALSE(d.GroupBox2->isVisible());
     EXPECT_FALSE(d.BntReset->isVisible());
+    EXPECT_LT(d.height(), 100);
+    EXPECT_GT(d.BntOK->y(), d.UseCaption->geometry().bottom());
+    EXPECT_LE(d.BntCancel->geometry().bottom(), d.height() - 8);
+    d.UseCaption->click();
+    EXPECT_EQ(d.size(), QSize(549, 502));
+    EXPECT_TRUE(d.GroupBox2->isVisible());
+    EXPECT_GT(d.BntOK->y(), d.GroupBox2->geometry().bottom());
 }
 
 TEST(CommentSettings, ApplyModeHidesThePromptSwitch) {

@@ -82,18 +82,25 @@ TEST(EdgeSettings, SettingsAndApplyModeLayouts) {
     {
         TEdgeSettings d(s);
         Show(d);
-        EXPECT_EQ(d.size(), QSize(594, 542));
         EXPECT_EQ(d.BntOK->text(), QStringLiteral("确定"));
         EXPECT_TRUE(d.UseEffects->isVisible());
-        // The effects are only offered while the automatic switch is on.
+        // The effects are only offered while the automatic switch is on; until then the
+        // window holds just the switch and its buttons.
         EXPECT_FALSE(d.GroupBox1->isVisible());
         EXPECT_FALSE(d.GroupBox2->isVisible());
         EXPECT_FALSE(d.BntReset->isVisible());
+        EXPECT_EQ(d.width(), 594);
+        EXPECT_LT(d.height(), 100);
+        EXPECT_GT(d.BntOK->y(), d.UseEffects->geometry().bottom());
+        EXPECT_LE(d.BntOK->geometry().bottom(), d.height() - 8);
         QTest::mouseClick(d.UseEffects, Qt::LeftButton, {}, QPoint(8, d.UseEffects->height() / 2));
         EXPECT_TRUE(d.UseEffects->isChecked());
         EXPECT_TRUE(d.GroupBox1->isVisible());
         EXPECT_TRUE(d.BntReset->isVisible());
         EXPECT_EQ(d.GroupBox1->y(), 33);
+        EXPECT_EQ(d.size(), QSize(594, 542));
+        EXPECT_EQ(d.BntOK->y(), d.BntReset->y());
+        EXPECT_GT(d.BntOK->y(), d.GroupBox2->geometry().bottom());
     }
     TEdgeSettings d(s);
     d.ApplyMode = true;
