@@ -1,9 +1,9 @@
 // Desktop notifications after a capture, against a notification service of our own on a
 // private session bus: one notification with its summary and picture per delivery out of
 // sight, none when the setting is off, and a capture that completes without any service.
+#include "app/FakeNotifications.h"
 #include "app/PanelFixture.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -16,32 +16,6 @@ using namespace zc;
 using namespace zc::fixtures;
 
 namespace {
-
-struct Received {
-    QString summary, body;
-    QSize image;
-};
-
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-  public:
-    std::vector<Received> got;
-  public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap& hints, int) {
-        Received r{summary, body, {}};
-        if (hints.contains(QStringLiteral("image-data"))) {
-            const QDBusArgument arg = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
-            int w = 0, h = 0;
-            arg.beginStructure();
-            arg >> w >> h;
-            r.image = QSize(w, h);
-        }
-        got.push_back(r);
-        return uint(got.size());
-    }
-};
 
 bool WaitFor(const std::function<bool()>& done) {
     const QDeadlineTimer limit(10000);
@@ -130,5 +104,3 @@ TEST_F(Notification, WithoutAServiceTheCaptureStillArrives) {
 }
 
 } // namespace
-
-#include "NotificationTest.moc"
