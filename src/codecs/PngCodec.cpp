@@ -286,12 +286,13 @@ void FilterAndDeflate(const RowFilter& rows, int y0, int y1, bool last, Deflated
             libdeflate_alloc_compressor(6), libdeflate_free_compressor);
         if (!comp)
             return;
-        band->bytes.resize(libdeflate_deflate_compress_bound(comp.get(), band->rawSize));
-        const size_t n = libdeflate_deflate_compress(comp.get(), data, band->rawSize, band->bytes.data(),
-                                                     band->bytes.size());
+        // Uninitialised, like the rows: only the pages the compressed data reaches get touched.
+        const size_t bound = libdeflate_deflate_compress_bound(comp.get(), band->rawSize);
+        std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+        const size_t n = libdeflate_deflate_compress(comp.get(), data, band->rawSize, packed.get(), bound);
         if (!n)
             return;
-        band->bytes.resize(n);
+        band->bytes.assign(packed.get(), packed.get() + n);
         band->ok = last || EndWithSyncFlush(&band->bytes);
     } catch (...) { // out of memory: the caller reports it
         band->ok = false;
