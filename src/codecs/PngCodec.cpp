@@ -327,6 +327,16 @@ bool DeflateInBands(const RowFilter& rows, int h, int bands, std::vector<Deflate
     return std::all_of(parts->begin(), parts->end(), [](const DeflatedBand& b) { return b.ok; });
 }
 
+int DefaultPngBands(int height, size_t rowBytes) {
+    // Below this much data per band, starting a thread and an empty deflate window cost
+    // more than the second core gains.
+    constexpr size_t kMinBandBytes = size_t(1) << 20;
+    constexpr unsigned kMaxBands = 8;
+    const size_t bySize = std::max<size_t>(1, (rowBytes + 1) * size_t(std::max(height, 0)) / kMinBandBytes);
+    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
+    return int(std::min(cores, bySize));
+}
+
 // True when every chunk up to IEND lies inside the data. libpng allocates (and clears) the
 // length a text chunk declares before reading it: 1.7 GB for a 150-byte file whose read
 // would fail at that chunk anyway.
@@ -366,16 +376,6 @@ QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
     if (!DecodePng(st.get(), p, e))
         return {};
     return std::move(st->image);
-}
-
-int DefaultPngBands(int height, size_t rowBytes) {
-    // Below this much data per band, starting a thread and an empty deflate window cost
-    // more than the second core gains.
-    constexpr size_t kMinBandBytes = size_t(1) << 20;
-    constexpr unsigned kMaxBands = 8;
-    const size_t bySize = std::max<size_t>(1, (rowBytes + 1) * size_t(std::max(height, 0)) / kMinBandBytes);
-    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
-    return int(std::min(cores, bySize));
 }
 
 bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QString* e) {
