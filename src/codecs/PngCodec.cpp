@@ -301,6 +301,10 @@ void FilterAndDeflate(const RowFilter& rows, int y0, int y1, bool last, Deflated
 
 // Filters and deflates `bands` bands of rows, each but the first on a thread of its own.
 bool DeflateInBands(const RowFilter& rows, int h, int bands, std::vector<DeflatedBand>* parts) {
+    // libdeflate chooses its Adler-32 routine on first use and stores the choice unguarded:
+    // it is made here, before two bands race to make it.
+    const uint8_t none = 0;
+    libdeflate_adler32(1, &none, 0);
     try {
         parts->clear();
         parts->resize(size_t(bands));
