@@ -2,6 +2,7 @@
 //   bench_codecs                      run the benchmarks (file sizes in the "bytes" counter)
 //   bench_codecs --fixture DIR        write DIR/shot.ppm and DIR/shot.png for compare_codecs.sh
 #include "ScreenshotImage.h"
+#include "codecs/CodecInternal.h"
 #include "codecs/ImageCodecs.h"
 
 #include <QBuffer>
@@ -41,19 +42,39 @@ QByteArray QtEncode(const char* format, int quality = -1) {
     return out;
 }
 
+// Throughput counts the picture's 32-bit pixels (33 MB a frame).
 void BM_PngEncode_Ours(benchmark::State& state) {
     QByteArray out;
     for (auto _ : state)
         out = Encode(codecs::FileType::Png);
     state.counters["bytes"] = double(out.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * Shot().sizeInBytes());
 }
 BENCHMARK(BM_PngEncode_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same encode with the band count fixed: one core, two cores.
+void BM_PngEncode_OursInBands(benchmark::State& state) {
+    QByteArray out;
+    for (auto _ : state) {
+        out.clear();
+        codecs::detail::WritePngInBands(Shot(), codecs::ImageParams{}, int(state.range(0)), &out, nullptr);
+    }
+    state.counters["bytes"] = double(out.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * Shot().sizeInBytes());
+}
+BENCHMARK(BM_PngEncode_OursInBands)
+    ->ArgName("bands")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PngEncode_QImageSave(benchmark::State& state) {
     QByteArray out;
     for (auto _ : state)
         out = QtEncode("PNG");
     state.counters["bytes"] = double(out.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * Shot().sizeInBytes());
 }
 BENCHMARK(BM_PngEncode_QImageSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 

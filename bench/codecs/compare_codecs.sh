@@ -3,6 +3,7 @@
 # beside the reference tools, plus the in-process Google Benchmark figures:
 #   JPEG q90 encode: zc-imgop shot.ppm copy out.jpg 90   vs   cjpeg -quality 90 shot.ppm
 #   reading:         zc-imgop shot.png copy out.ppm      vs   vips copy shot.png out.ppm
+#   PNG size:        ours                                vs   libpng level 6 (ImageMagick convert)
 # Each command runs 5 times; the best wall time and its user+system CPU time are printed.
 set -euo pipefail
 build=${1:?usage: compare_codecs.sh BUILD}
@@ -46,6 +47,16 @@ if command -v vips >/dev/null; then
   best "vips copy JPEG -> PPM" "$work/vips-jpg.ppm" vips copy "$work/ours.jpg" "$work/vips-jpg.ppm"
 else
   echo "vips not installed: the read comparison with vips copy is skipped"
+fi
+
+echo "== PNG size against libpng level 6 =="
+if command -v convert >/dev/null; then
+  convert "$work/shot.ppm" -define png:compression-level=6 "$work/libpng6.png"
+  ours=$(stat -c %s "$work/shot.png") libpng=$(stat -c %s "$work/libpng6.png")
+  printf '%-34s %10d bytes\n%-34s %10d bytes (ours %s x)\n' "ours" "$ours" "convert png:compression-level=6" \
+    "$libpng" "$(awk -v a="$ours" -v b="$libpng" 'BEGIN { printf "%.4f", a / b }')"
+else
+  echo "ImageMagick not installed: the size comparison is skipped"
 fi
 
 echo "== in process (Google Benchmark) =="

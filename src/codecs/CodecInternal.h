@@ -135,6 +135,10 @@ bool WriteJpeg(const QImage& im, const ImageParams& p, QByteArray* out, QString*
 bool WriteJp2(const QImage& im, const ImageParams& p, bool codeStream, QByteArray* out, QString* e);
 bool WritePcx(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
 bool WritePng(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
+// True-colour rows filtered and deflated in `bands` bands at once (clamped to 1..height; palette
+// pictures take one); the file is the same picture whatever the count. WritePng takes one band
+// per core for large pictures.
+bool WritePngInBands(const QImage& im, const ImageParams& p, int bands, QByteArray* out, QString* e);
 bool WritePpm(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
 bool WriteTga(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
 bool WriteTiff(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);

@@ -1,9 +1,12 @@
 // PNG: reading through libpng; writing with libpng's row-filter choice and libdeflate
 // (level 6), which compresses a screenshot several times faster than zlib at the same size.
+// Large pictures are filtered and deflated in bands of rows, one per core, joined into one stream.
 #include "CodecInternal.h"
+#include "DeflateStreams.h"
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,6 +17,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace zc::codecs::detail {
 
@@ -232,6 +237,110 @@ void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
     }
 }
 
+// Filters rows [y0, y1) into their place in `raw`. Filtering reads only input pixels, so any
+// band of rows can be filtered on its own: its first row's "row above" is packed again here.
+struct RowFilter {
+    const QImage* src;
+    const Palette* pal; // palette indices when `src` is null
+    bool alpha;
+    int bpp;
+    size_t rowBytes;
+    uint8_t* raw;
+
+    void run(int y0, int y1) const {
+        if (src->isNull()) { // palette rows stay unfiltered: differences of indices mean nothing
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* dst = raw + size_t(y) * (rowBytes + 1);
+                dst[0] = 0;
+                std::memcpy(dst + 1, pal->indices.constData() + size_t(y) * rowBytes, rowBytes);
+            }
+            return;
+        }
+        std::vector<uint8_t> rows(rowBytes * 2, 0);
+        if (y0 > 0)
+            PackRow(*src, y0 - 1, alpha, rows.data() + ((y0 - 1) & 1) * rowBytes);
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* cur = rows.data() + (y & 1) * rowBytes;
+            const uint8_t* prev = rows.data() + ((y - 1) & 1) * rowBytes; // zeros above row 0
+            PackRow(*src, y, alpha, cur);
+            FilterRow(cur, prev, rowBytes, bpp, raw + size_t(y) * (rowBytes + 1));
+        }
+    }
+};
+
+// One band's raw deflate blocks; all but the last band end on a sync flush.
+struct DeflatedBand {
+    std::vector<uint8_t> bytes;
+    uint32_t adler = 1;
+    size_t rawSize = 0;
+    bool ok = false;
+};
+
+void FilterAndDeflate(const RowFilter& rows, int y0, int y1, bool last, DeflatedBand* band) noexcept {
+    try {
+        rows.run(y0, y1);
+        const uint8_t* data = rows.raw + size_t(y0) * (rows.rowBytes + 1);
+        band->rawSize = size_t(y1 - y0) * (rows.rowBytes + 1);
+        band->adler = libdeflate_adler32(1, data, band->rawSize);
+        std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> comp(
+            libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+        if (!comp)
+            return;
+        // Uninitialised, like the rows: only the pages the compressed data reaches get touched.
+        const size_t bound = libdeflate_deflate_compress_bound(comp.get(), band->rawSize);
+        std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+        const size_t n = libdeflate_deflate_compress(comp.get(), data, band->rawSize, packed.get(), bound);
+        if (!n)
+            return;
+        band->bytes.assign(packed.get(), packed.get() + n);
+        band->ok = last || EndWithSyncFlush(&band->bytes);
+    } catch (...) { // out of memory: the caller reports it
+        band->ok = false;
+    }
+}
+
+// Filters and deflates `bands` bands of rows, each but the first on a thread of its own.
+bool DeflateInBands(const RowFilter& rows, int h, int bands, std::vector<DeflatedBand>* parts) {
+    // libdeflate chooses its Adler-32 routine on first use and stores the choice unguarded:
+    // it is made here, before two bands race to make it.
+    const uint8_t none = 0;
+    libdeflate_adler32(1, &none, 0);
+    try {
+        parts->clear();
+        parts->resize(size_t(bands));
+        std::vector<std::jthread> workers;
+        workers.reserve(size_t(bands));
+        for (int k = bands - 1; k >= 0; --k) {
+            const int y0 = int(int64_t(h) * k / bands), y1 = int(int64_t(h) * (k + 1) / bands);
+            DeflatedBand* band = &(*parts)[size_t(k)];
+            const bool last = k == bands - 1;
+            if (k == 0) {
+                FilterAndDeflate(rows, y0, y1, last, band);
+                continue;
+            }
+            try {
+                workers.emplace_back(
+                    [&rows, y0, y1, last, band] { FilterAndDeflate(rows, y0, y1, last, band); });
+            } catch (const std::system_error&) { // no thread to be had: this one does the band
+                FilterAndDeflate(rows, y0, y1, last, band);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return std::all_of(parts->begin(), parts->end(), [](const DeflatedBand& b) { return b.ok; });
+}
+
+int DefaultPngBands(int height, size_t rowBytes) {
+    // Below this much data per band, starting a thread and an empty deflate window cost
+    // more than the second core gains.
+    constexpr size_t kMinBandBytes = size_t(1) << 20;
+    constexpr unsigned kMaxBands = 8;
+    const size_t bySize = std::max<size_t>(1, (rowBytes + 1) * size_t(std::max(height, 0)) / kMinBandBytes);
+    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
+    return int(std::min(cores, bySize));
+}
+
 // True when every chunk up to IEND lies inside the data. libpng allocates (and clears) the
 // length a text chunk declares before reading it: 1.7 GB for a 150-byte file whose read
 // would fail at that chunk anyway.
@@ -274,6 +383,11 @@ QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
 }
 
 bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QString* e) {
+    const size_t rowBytes = size_t(std::max(im.width(), 0)) * (params.samplesPerPixel == 1 ? 1 : 4);
+    return WritePngInBands(im, params, DefaultPngBands(im.height(), rowBytes), out, e);
+}
+
+bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QByteArray* out, QString* e) {
     const int w = im.width(), h = im.height();
     const bool paletted = params.samplesPerPixel == 1;
     Palette pal;
@@ -283,6 +397,7 @@ bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QStr
     if (paletted) {
         if (!Quantize(im, 256, &pal, e))
             return false;
+        bands = 1; // quantising dominates, and its rows are cheap to deflate
     } else {
         alpha = HasTransparency(im);
         // The alpha is dropped only when every pixel is opaque, so no flattening is needed.
@@ -297,27 +412,22 @@ bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QStr
         Fail(e, QStringLiteral("PNG: out of memory"));
         return false;
     }
-    std::vector<uint8_t> rows(paletted ? 0 : rowBytes * 2, 0);
-    std::vector<uint8_t> zeros(rowBytes, 0);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* dst = raw.get() + size_t(y) * (rowBytes + 1);
-        if (paletted) { // palette rows stay unfiltered: differences of indices mean nothing
-            dst[0] = 0;
-            std::memcpy(dst + 1, pal.indices.constData() + size_t(y) * w, rowBytes);
-        } else {
-            uint8_t* cur = rows.data() + (y & 1) * rowBytes;
-            const uint8_t* prev = y ? rows.data() + ((y - 1) & 1) * rowBytes : zeros.data();
-            PackRow(src, y, alpha, cur);
-            FilterRow(cur, prev, rowBytes, bpp, dst);
-        }
-    }
-    libdeflate_compressor* comp = libdeflate_alloc_compressor(6);
-    if (!comp) {
+    const RowFilter rows{&src, &pal, alpha, bpp, rowBytes, raw.get()};
+    std::vector<DeflatedBand> parts;
+    if (!DeflateInBands(rows, h, std::clamp(bands, 1, std::max(h, 1)), &parts) &&
+        (bands <= 1 || !DeflateInBands(rows, h, 1, &parts))) {
         Fail(e, QStringLiteral("PNG: out of memory"));
         return false;
     }
-    const size_t bound = libdeflate_zlib_compress_bound(comp, rawSize);
-    out->reserve(qsizetype(bound + 2048));
+    raw.reset();
+    size_t packedSize = 6;
+    for (const DeflatedBand& part : parts)
+        packedSize += part.bytes.size();
+    if (packedSize > 0x7FFFFFFFu) {
+        Fail(e, QStringLiteral("PNG: compression failed"));
+        return false;
+    }
+    out->reserve(qsizetype(packedSize + 2048));
     out->append("\x89PNG\r\n\x1a\n", 8);
     uint8_t ihdr[13] = {uint8_t(w >> 24),
                         uint8_t(w >> 16),
@@ -353,24 +463,19 @@ bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QStr
         if (!trns.empty())
             AppendChunk(*out, "tRNS", trns.data(), trns.size());
     }
-    // One IDAT, compressed in place into the output (no second copy of the data).
+    // One IDAT holding one zlib stream: the header, the bands' blocks, and the Adler-32 of all rows.
     const qsizetype idat = out->size();
-    WriteBE32(*out, 0);
+    WriteBE32(*out, uint32_t(packedSize));
     out->append("IDAT", 4);
-    out->resize(idat + 8 + qsizetype(bound));
-    uint8_t* dst = reinterpret_cast<uint8_t*>(out->data()) + idat + 8;
-    const size_t packedSize = libdeflate_zlib_compress(comp, raw.get(), rawSize, dst, bound);
-    libdeflate_free_compressor(comp);
-    if (!packedSize || packedSize > 0x7FFFFFFFu) {
-        out->clear();
-        Fail(e, QStringLiteral("PNG: compression failed"));
-        return false;
+    out->append("\x78\x9c", 2);
+    uLong adler = 1;
+    for (const DeflatedBand& part : parts) {
+        out->append(reinterpret_cast<const char*>(part.bytes.data()), qsizetype(part.bytes.size()));
+        adler = adler32_combine(adler, part.adler, z_off_t(part.rawSize));
     }
-    out->resize(idat + 8 + qsizetype(packedSize));
-    uint8_t* len = reinterpret_cast<uint8_t*>(out->data()) + idat;
-    len[0] = uint8_t(packedSize >> 24), len[1] = uint8_t(packedSize >> 16), len[2] = uint8_t(packedSize >> 8),
-    len[3] = uint8_t(packedSize);
-    WriteBE32(*out, libdeflate_crc32(0, len + 4, packedSize + 4));
+    WriteBE32(*out, uint32_t(adler));
+    WriteBE32(*out, libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out->constData()) + idat + 4,
+                                     packedSize + 4));
     AppendChunk(*out, "IEND", nullptr, 0);
     return true;
 }
