@@ -456,8 +456,9 @@ void TMainPanel::SyncPosition() {
 void TMainPanel::FollowActiveWindow(QWindow* active) {
     // Above everything, except below our own windows while one of them is in use: the
     // editor and the dialogs must not sit under the panel. Its menus change nothing.
+    // Only while shown: a flag changed on the hidden window keeps it from showing again.
     QWindow* own = windowHandle();
-    if (!own || (active && (active->type() == Qt::Popup || active->type() == Qt::ToolTip)))
+    if (!own || !isVisible() || (active && (active->type() == Qt::Popup || active->type() == Qt::ToolTip)))
         return;
     const bool above = !active || active == own;
     if (own->flags().testFlag(Qt::WindowStaysOnTopHint) != above)
@@ -466,6 +467,9 @@ void TMainPanel::FollowActiveWindow(QWindow* active) {
 
 void TMainPanel::BringPanelToTop() {
     show();
+    // Lowered for one of our windows when it was hidden: above everything again.
+    if (QWindow* own = windowHandle(); own && !own->flags().testFlag(Qt::WindowStaysOnTopHint))
+        own->setFlag(Qt::WindowStaysOnTopHint, true);
     raise();
 }
 
