@@ -8,6 +8,7 @@
 #include "codecs/ImageCodecs.h"
 #include "effects/UEdgeEffects.h"
 #include "imaging/ColorAdjust.h"
+#include "imaging/ImageMagnify.h"
 #include "imaging/ImageResample.h"
 
 #include <QElapsedTimer>
@@ -86,6 +87,17 @@ const std::map<std::string, Op>& Operations() {
              if (!zc::imaging::IsAcceptableSize(w, h))
                  throw std::invalid_argument("the result would have more than 2^28 pixels");
              return zc::imaging::ResampleLanczos3(i, w, h);
+         }},
+        // magnify:RATIO[:nearest] — the screen magnifier's preparation of one monitor: the
+        // whole picture enlarged by RATIO, bilinear (or repeating pixels), on two threads.
+        {"magnify",
+         [](QImage i, const QStringList& args) {
+             const double ratio = Arg(args, 0, 2.0, 1.0, 3.0);
+             const bool smooth = args.value(1) != QLatin1String("nearest");
+             QImage r = zc::imaging::Magnify(i, i.rect(), ratio, smooth, 2);
+             if (r.isNull())
+                 throw std::invalid_argument("the result would be too large");
+             return r;
          }},
         // The colour adjustments over the whole picture, with the editor dialogs' ranges.
         {"brightness",

@@ -4,6 +4,8 @@
 #include "capture/UCaptureFreeHand.h"
 #include "capture/UCaptureRectangle.h"
 #include "capture/UCaptureWindows.h"
+#include "tools/UColorPicker.h"
+#include "tools/UScreenMagnifier.h"
 #include "util/Guarded.h"
 
 namespace zc {
@@ -15,6 +17,8 @@ void RegisterCaptureForms() {
     RegisterOverlay(CaptureCommand::Rectangle, [] { return std::make_unique<TRectangleCapture>(); });
     RegisterOverlay(CaptureCommand::Freehand, [] { return std::make_unique<TCaptureFreeHand>(); });
     RegisterOverlay(CaptureCommand::WindowObject, [] { return std::make_unique<TCaptureWindows>(); });
+    RegisterOverlay(CaptureCommand::Magnifier, [] { return std::make_unique<TScreenMagnifier>(); });
+    RegisterOverlay(CaptureCommand::ColorPicker, [] { return std::make_unique<TColorPicker>(); });
 }
 
 void WarmUpCaptureForms() {

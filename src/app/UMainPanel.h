@@ -49,6 +49,7 @@ struct DeliveryOutcome;
 class TFrozenScreenForm;
 struct SettingsWinServices;
 struct EditorContext;
+struct TCaptureServices;
 
 // Makes the overlay form of an interactive capture mode or a screen tool; null when that
 // form is not registered.
@@ -244,6 +245,8 @@ class TMainPanel : public QWidget {
     void NotifyDelivered(const DeliveryOutcome& outcome, const QImage& picture);
     void RestoreForeground(const CaptureRun& run);
     void RunTool(CaptureCommand command);
+    // What the screen tools ask of the panel: the settings, its monitor, the capture sound.
+    TCaptureServices ToolServices();
     std::unique_ptr<TFrozenScreenForm> CreateOverlay(CaptureCommand command);
 
     // Editors: one for a capture, one for a file; each is shown modally and freed when it closes.

@@ -321,6 +321,16 @@ void TMainPanel::CaptureScrolling(CaptureRun&) {
     // Not reached while ScrollingCaptureAvailable() says no: the command is disabled.
 }
 
+TCaptureServices TMainPanel::ToolServices() {
+    TCaptureServices s;
+    s.Settings = Settings();
+    const QRect desktop = platform::Platform().DesktopRect();
+    s.PanelMonitor = PanelMonitorRect().translated(-desktop.topLeft());
+    s.PlayCaptureSound = [this] { PlayCaptureSound(); };
+    s.CenterOnPanelMonitor = [this](QWidget* form) { CenterOnPanelMonitor(form); };
+    return s;
+}
+
 void TMainPanel::RunTool(CaptureCommand command) {
     if (!CommandAvailable(command)) {
         env_.Inform(this, QString::fromUtf8(kNotAvailableMessage));
@@ -330,15 +340,18 @@ void TMainPanel::RunTool(CaptureCommand command) {
         const BusyFlag::Hold busy = busy_.Raise();
         const bool wasVisible = isVisible();
         CaptureRun run(command, wasVisible);
+        const RunInProgress current(run_, run);
         Guarded([&] {
             HidePanelForCapture(run);
             run.DropAheadForm();
             // The magnifier and the colour picker work on a still picture without the pointer.
             if (std::unique_ptr<TFrozenScreenForm> form = CreateOverlay(command)) {
+                if (auto* user = dynamic_cast<ICaptureServicesUser*>(form.get()))
+                    user->SetCaptureServices(ToolServices());
                 const bool magnifier = command == CaptureCommand::Magnifier;
                 if (magnifier)
                     RaiseThreadPriority();
-                form->Run(Grabber(), false, magnifier);
+                Guarded([&] { form->Run(Grabber(), false, magnifier); });
                 if (magnifier)
                     NormalThreadPriority();
             }

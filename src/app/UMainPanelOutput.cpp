@@ -7,6 +7,7 @@
 #include "app/PanelMenus.h"
 #include "app/Themes.h"
 #include "app/UMainPanel.h"
+#include "capture/CaptureServices.h"
 #include "codecs/ImageCodecs.h"
 #include "editor/EditorContext.h"
 #include "editor/UMainWin.h"
@@ -19,6 +20,7 @@
 #include "platform/desktop/DesktopNotifier.h"
 #include "platform/desktop/Sound.h"
 #include "platform/desktop/WindowInput.h"
+#include "tools/UColorPicker.h"
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"
@@ -192,6 +194,9 @@ EditorContext TMainPanel::MakeEditorContext(CaptureLook& look) {
     ctx.DroppedFileData = [this](const QString& path) { return files_->DroppedBytesFor(path); };
     if (env_.OpenDialog)
         ctx.OpenDialog = env_.OpenDialog;
+    // The canvas dialog's screen picker, without the result dialog.
+    if (CommandAvailable(CaptureCommand::ColorPicker))
+        ctx.PickScreenColour = [this] { return PickScreenColour(Grabber(), ToolServices()); };
     return ctx;
 }
 

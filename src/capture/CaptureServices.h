@@ -1,9 +1,10 @@
 #pragma once
-// What a capture form asks of the capture panel on its way out: the caption question, the
+// What a capture form or screen tool asks of the capture panel: the caption question, the
 // edge effects and the caption bar, the key colour around a shaped capture and the
-// outline of that shape. The panel lives in a later folder than the forms, so it fills
-// this in and hands it to every form that takes it (ICaptureServicesUser) before running
-// the form. Empty functions do nothing.
+// outline of that shape; for the screen tools, the capture sound and the panel's monitor.
+// The panel lives in a later folder than the forms, so it fills this in and hands it to
+// every form that takes it (ICaptureServicesUser) before running the form. Empty functions
+// do nothing.
 #include "settings/UProgramSettings.h"
 
 #include <QImage>
@@ -30,9 +31,13 @@ struct TCaptureServices {
     // CaptureShaped, CaptureRegion and CaptureRegionBounds: the outline relative to the
     // result's top-left and (0, 0, width, height) of the result; shaped false clears them.
     std::function<void(bool shaped, const QRegion& region, const QRect& bounds)> SetCaptureShape;
-    // The monitor that shows the panel, desktop-relative: the magnifiers sit in its corners.
-    // Empty: the primary monitor.
+    // The monitor that shows the panel, desktop-relative: the magnifiers and the colour
+    // picker's panel sit in its corners. Empty: the primary monitor.
     QRect PanelMonitor;
+    // The capture sound (when the settings ask for it and there is a sound device).
+    std::function<void()> PlayCaptureSound;
+    // Centres a dialog on the panel's monitor (the colour picker's result).
+    std::function<void(QWidget* form)> CenterOnPanelMonitor;
 };
 
 class ICaptureServicesUser {

@@ -7,6 +7,7 @@
 #include "settings/UProgramSettings.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -75,6 +77,10 @@ struct EditorContext {
     std::function<QMessageBox::StandardButton(const QString&)> AskYesNoCancel;
     // An error box with OK.
     std::function<void(const QString&)> ShowError;
+
+    // The screen colour picker (the canvas dialog's button): the colour picked, nothing when
+    // it was closed without a pick. Empty: the dialog offers no picker.
+    std::function<std::optional<QColor>()> PickScreenColour;
 
     // The print and e-mail windows for the picture the editor hands over (its selection alone
     // when there is one); empty: the real windows.

@@ -132,6 +132,8 @@ GeometryDialogServices DialogServices(TimgFrame& f) {
     s.Monitor = EditorMonitor(f);
     if (const auto& inform = f.Context().Inform)
         s.Inform = [inform](QWidget*, const QString& text) { inform(text); };
+    if (const auto& pick = f.Context().PickScreenColour)
+        s.PickScreenColour = [pick](QWidget*) { return pick(); };
     return s;
 }
 

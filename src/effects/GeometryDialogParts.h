@@ -27,6 +27,9 @@ struct GeometryDialogServices {
     std::function<void(QWidget* parent, const QString& text)> Inform;
     // The colour dialog (QColorDialog when unset); nothing when cancelled.
     std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> ChooseColor;
+    // The screen colour picker over a copy of the desktop; nothing when closed without a
+    // pick. Empty: the program has no picker to offer (the canvas dialog's button is off).
+    std::function<std::optional<QColor>(QWidget* parent)> PickScreenColour;
 
     void ShowInformation(QWidget* parent, const QString& text) const;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) const;

@@ -64,8 +64,10 @@ TExpandCanvas::TExpandCanvas(ImageView& editor, TProgramSettings& settings, bool
     SpeedButton10->setObjectName(QStringLiteral("SpeedButton10"));
     SpeedButton10->setText(QStringLiteral("取色"));
     SpeedButton10->setGeometry(170, 102, 70, 24);
-    SpeedButton10->setEnabled(false);
-    SpeedButton10->setToolTip(QStringLiteral("屏幕取色器尚未提供: 请用 \"背景\" 选择颜色"));
+    SpeedButton10->setEnabled(bool(services_.PickScreenColour));
+    SpeedButton10->setToolTip(services_.PickScreenColour
+                                  ? QStringLiteral("从屏幕上取色")
+                                  : QStringLiteral("屏幕取色器不可用: 请用 \"背景\" 选择颜色"));
 
     BntOK = new QPushButton(QStringLiteral("确定"), this);
     BntOK->setObjectName(QStringLiteral("BntOK"));
@@ -94,6 +96,7 @@ TExpandCanvas::TExpandCanvas(ImageView& editor, TProgramSettings& settings, bool
     connect(PixelWidth, &QLineEdit::textChanged, this, [this] { Guarded([&] { UpdateSizeLabel(); }); });
     connect(PixelHeight, &QLineEdit::textChanged, this, [this] { Guarded([&] { UpdateSizeLabel(); }); });
     connect(CanvasBK, &QPushButton::clicked, this, [this] { Guarded([&] { CanvasBKClick(); }); });
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { Guarded([&] { SpeedButton10Click(); }); });
     connect(BntOK, &QPushButton::clicked, this, [this] { Guarded([&] { BntOKClick(); }); });
     connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -120,6 +123,13 @@ void TExpandCanvas::UpdateSizeLabel() {
 
 void TExpandCanvas::CanvasBKClick() {
     if (const auto c = services_.PickColour(this, colour_))
+        SetCanvasColour(*c);
+}
+
+void TExpandCanvas::SpeedButton10Click() {
+    if (!services_.PickScreenColour)
+        return;
+    if (const auto c = services_.PickScreenColour(this))
         SetCanvasColour(*c);
 }
 

@@ -34,7 +34,7 @@ class TExpandCanvas : public QDialog {
     TUpDown* UpDown2 = nullptr;
     std::array<QToolButton*, 9> SpeedButtons{}; // SpeedButton1..SpeedButton9
     QPushButton* CanvasBK = nullptr;
-    // The screen colour picker's button: there is no picker in this program yet.
+    // The screen colour picker's button (off when the caller offers no picker).
     QToolButton* SpeedButton10 = nullptr;
     QPushButton* BntOK = nullptr;
     QPushButton* BntCancel = nullptr;
@@ -46,6 +46,7 @@ class TExpandCanvas : public QDialog {
 
     void UpdateSizeLabel();
     void CanvasBKClick();
+    void SpeedButton10Click();
     void BntOKClick();
 
   private:

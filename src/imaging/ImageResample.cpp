@@ -149,11 +149,6 @@ QImage Editable(const QImage& source) {
 
 } // namespace
 
-bool IsAcceptableSize(std::int64_t width, std::int64_t height) {
-    return width >= 1 && height >= 1 && width <= 65535 && height <= 65535 &&
-           width * height <= kMaxResultPixels;
-}
-
 QImage ResampleLanczos3(const QImage& source, int width, int height) {
     if (source.isNull() || !IsAcceptableSize(width, height))
         return {};

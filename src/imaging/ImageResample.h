@@ -12,7 +12,10 @@ namespace zc::imaging {
 // would otherwise ask for gigabytes.
 inline constexpr std::int64_t kMaxResultPixels = std::int64_t(1) << 28;
 // Sides of 1 .. 65535 whose product stays within kMaxResultPixels.
-bool IsAcceptableSize(std::int64_t width, std::int64_t height);
+constexpr bool IsAcceptableSize(std::int64_t width, std::int64_t height) {
+    return width >= 1 && height >= 1 && width <= 65535 && height <= 65535 &&
+           width * height <= kMaxResultPixels;
+}
 
 // Lanczos-3 scaling to width × height. The filter is widened by the reduction factor when
 // shrinking; pixels beyond the edges repeat the edge, and each output pixel's weights sum to

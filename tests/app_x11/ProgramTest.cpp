@@ -1,6 +1,7 @@
 // Runs the real program on the test display: one instance per user, the silent start,
 // the messages a second process may send, and the end of the session.
 #include "settings/UProgramSettings.h"
+#include "tools/ColorPickerShowLayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -381,4 +382,128 @@ TEST_F(ProgramTest, AboutWindowFromThePanelStandsInTheMiddleOfTheMonitor) {
     EXPECT_FALSE(window.intersects(panel));
     RunTool("xdotool", {"key", "Escape"});
     EXPECT_TRUE(WaitFor([] { return Visible({"--name", "^关于$"}).isEmpty(); }));
+}
+
+namespace {
+
+struct WindowPlace {
+    QString id;
+    QRect rect; // on the screen, the client area
+};
+
+// The program's mapped windows, with their client areas on the screen (xwininfo's; the
+// position xdotool gives a window inside a frame is off by the title bar).
+QList<WindowPlace> ProgramWindows(qint64 pid) {
+    QList<WindowPlace> out;
+    for (const QString& id : Visible({"--pid", QString::number(pid)})) {
+        const QString info = RunTool("xwininfo", {"-id", id});
+        const auto field = [&](const char* name) {
+            return info.section(QLatin1String(name), 1).section('\n', 0, 0).trimmed().toInt();
+        };
+        out.append({id, QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"),
+                              field("Width:"), field("Height:"))});
+    }
+    return out;
+}
+
+QString Clipboard() {
+    return RunTool("xclip", {"-selection", "clipboard", "-o"});
+}
+
+} // namespace
+
+// The colour-picker hot key over pure blue, Enter: the result window shows 0, 0, 255,
+// 16711680 and 0000FF; 300 typed into red becomes 44 once the 50 ms have passed; each copy
+// button puts exactly its text on the clipboard. The boxes are read the way a user would
+// copy them: a click, Ctrl+A, Ctrl+C.
+TEST_F(ProgramTest, ColourPickerHotKeyOverPureBlueShowsAndCopiesItsValues) {
+    StoreSettings([](zc::TProgramSettings& s) {
+        s.AudioNotification = false;
+        s.HotkeyCtrl8 = 0;
+        s.HotkeyCode8 = 120; // F9
+    });
+    RunTool("xsetroot", {"-solid", "#0000FF"});
+    QProcess* program = Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const qint64 pid = program->processId();
+    using namespace zc::picker_show;
+
+    // Up to the result window: the hot key, then Enter once the overlay takes the keyboard.
+    const auto openResult = [&]() -> WindowPlace {
+        RunTool("xdotool", {"mousemove", "1500", "700"});
+        RunTool("xdotool", {"key", "F9"});
+        WindowPlace result;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (const WindowPlace& w : ProgramWindows(pid))
+                    if (w.rect.size() == kClientSize) {
+                        result = w;
+                        return true;
+                    }
+                bool overlay = false;
+                for (const WindowPlace& w : ProgramWindows(pid))
+                    overlay = overlay || w.rect.size() == QSize(1920, 1080);
+                if (overlay)
+                    RunTool("xdotool", {"key", "Return"});
+                QThread::msleep(200);
+                return false;
+            },
+            20000))
+            << "no result window";
+        return result;
+    };
+    // What a value box holds, copied out of it.
+    const auto copyOut = [&](const WindowPlace& w, const QRect& box) {
+        RunTool("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        const QPoint c = w.rect.topLeft() + box.center();
+        RunTool("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+        RunTool("xdotool", {"key", "ctrl+a", "ctrl+c"});
+        QString text;
+        WaitFor([&] { return !(text = Clipboard()).isEmpty(); }, 3000);
+        return text;
+    };
+    const auto click = [&](const WindowPlace& w, const QRect& button) {
+        const QPoint c = w.rect.topLeft() + button.center();
+        RunTool("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+    };
+    const auto gone = [&](const WindowPlace& w) {
+        return WaitFor([&] {
+            for (const WindowPlace& v : ProgramWindows(pid))
+                if (v.id == w.id)
+                    return false;
+            return true;
+        });
+    };
+
+    WindowPlace result = openResult();
+    ASSERT_FALSE(result.id.isEmpty());
+    EXPECT_EQ(copyOut(result, kRedText), "0");
+    EXPECT_EQ(copyOut(result, kGreenText), "0");
+    EXPECT_EQ(copyOut(result, kBlueText), "255");
+    EXPECT_EQ(copyOut(result, kDecText), "16711680");
+    EXPECT_EQ(copyOut(result, kHexText), "0000FF");
+
+    // 300 in red: 44, once the change has been taken in.
+    const QPoint red = result.rect.topLeft() + kRedText.center();
+    RunTool("xdotool", {"mousemove", QString::number(red.x()), QString::number(red.y()), "click", "1"});
+    RunTool("xdotool", {"key", "ctrl+a"});
+    RunTool("xdotool", {"type", "300"});
+    QThread::msleep(60);
+    EXPECT_TRUE(WaitFor([&] { return copyOut(result, kRedText) == "44"; }, 5000));
+    EXPECT_EQ(copyOut(result, kDecText), "16711724");
+    EXPECT_EQ(copyOut(result, kHexText), "2C00FF");
+
+    // Each copy button: exactly its text, and the window closes.
+    RunTool("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    click(result, kBntPaste1);
+    EXPECT_TRUE(gone(result));
+    EXPECT_TRUE(WaitFor([] { return Clipboard() == "16711724"; }, 5000)) << Clipboard().toStdString();
+    EXPECT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; })) << "the panel comes back";
+
+    result = openResult();
+    ASSERT_FALSE(result.id.isEmpty());
+    click(result, kBntPaste2);
+    EXPECT_TRUE(gone(result));
+    EXPECT_TRUE(WaitFor([] { return Clipboard() == "0000FF"; }, 5000)) << Clipboard().toStdString();
+    EXPECT_EQ(program->state(), QProcess::Running);
 }

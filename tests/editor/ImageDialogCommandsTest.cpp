@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,40 @@ TEST_F(ImageDialogCommandTest, ResizeAndCanvasComeBackAsOneUndoStepEach) {
     frame->MenuCanvasSizeClick(0);
     EXPECT_EQ(frame->ImageEn->Bitmap().size(), QSize(60, 29));
     EXPECT_EQ(frame->ImageEn->Proc().UndoCount(), 2);
+}
+
+// The canvas dialog's screen picker is the program's (handed in through the editor's
+// context); without one the button stays off.
+TEST_F(ImageDialogCommandTest, TheCanvasDialogsPickerButtonIsTheProgramsPicker) {
+    bool enabled = true;
+    Answer<TExpandCanvas>([&](TExpandCanvas& d) {
+        enabled = d.SpeedButton10->isEnabled();
+        d.reject();
+    });
+    frame->MenuCanvasSizeClick(1);
+    EXPECT_FALSE(enabled);
+
+    int picks = 0;
+    EditorContext ctx = env.Make();
+    ctx.PickScreenColour = [&]() -> std::optional<QColor> {
+        ++picks;
+        return QColor(10, 20, 30);
+    };
+    TimgFrame withPicker(ctx);
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    withPicker.ImageEn->SetImage(img);
+    QColor taken;
+    Answer<TExpandCanvas>([&](TExpandCanvas& d) {
+        enabled = d.SpeedButton10->isEnabled();
+        d.SpeedButton10->click();
+        taken = d.CanvasColour();
+        d.reject();
+    });
+    withPicker.MenuCanvasSizeClick(1);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(taken, QColor(10, 20, 30));
 }
 
 TEST_F(ImageDialogCommandTest, SelectionSizeSelectsWithoutAnUndoStep) {

@@ -162,6 +162,37 @@ TEST(ExpandCanvas, MarginAnchoredInTheCentreMakesEqualBands) {
     EXPECT_EQ(f.view.Proc().Background, QColor(Qt::white)); // restored after the operation
 }
 
+// The screen picker's button: off when the caller offers no picker; with one, a colour
+// picked there becomes the canvas colour, and closing the picker without a pick keeps it.
+TEST(ExpandCanvas, TheScreenPickerButtonTakesThePickedColour) {
+    Fixture f;
+    f.view.SetImage(Plain(100, 50));
+    std::optional<QColor> answer = QColor(0, 0, 255);
+    int asked = 0;
+    QWidget* askedOver = nullptr;
+    GeometryDialogServices services = f.Services();
+    services.PickScreenColour = [&](QWidget* parent) {
+        ++asked;
+        askedOver = parent;
+        return answer;
+    };
+    TExpandCanvas d(f.view, f.settings, true, services);
+    ASSERT_TRUE(d.SpeedButton10->isEnabled());
+    EXPECT_EQ(d.SpeedButton10->toolTip(), "从屏幕上取色");
+    const QColor before = d.CanvasColour();
+    QTest::mouseClick(d.SpeedButton10, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(askedOver, &d);
+    EXPECT_EQ(d.CanvasColour(), QColor(0, 0, 255));
+    EXPECT_NE(before, QColor(0, 0, 255));
+    answer.reset();
+    QTest::mouseClick(d.SpeedButton10, Qt::LeftButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(d.CanvasColour(), QColor(0, 0, 255)) << "no pick: the colour stays";
+    QTest::mouseClick(d.BntOK, Qt::LeftButton);
+    EXPECT_EQ(f.settings.ExpandCanvasColor, 0xFF0000); // blue as 0x00BBGGRR
+}
+
 TEST(ExpandCanvas, CanvasSizeCropsAndZeroMarginOnlyStores) {
     Fixture f;
     QImage quarters = Plain(100, 100);

@@ -7,10 +7,13 @@
 #include "common/TestListing.h"
 #include "fixtures-app/FixturePattern.h"
 #include "platform/PlatformApi.h"
+#include "tools/UScreenMagnifier.h"
+#include "view/Cursors.h"
 #include "x11/X11TestSupport.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -122,6 +125,98 @@ TEST_F(TwoMonitors, MonitorAtCursorOnTheSecondMonitorHoldsThePointerAtItsPlace) 
                                   : below;
             ASSERT_TRUE(Near(mon.pixel(x, y), want)) << x << "," << y;
         }
+}
+
+// The magnifier across two monitors: a press on either monitor shows that monitor's
+// prepared picture (3 × 3 blocks of the pattern at ratio 3, without smoothing), and while
+// the button is held the pointer cannot cross to the other monitor.
+TEST_F(TwoMonitors, TheMagnifierLensUsesThePressedMonitorAndKeepsThePointerOnIt) {
+    ASSERT_TRUE(WaitUntil(PatternShown));
+    LoadCursors();
+    auto& pf = Platform();
+    TProgramSettings settings(96);
+    settings.MagnifierSize = 0; // 100 × 100
+    settings.MagnifierShape = 0;
+    settings.MagnifierRatio = 3;
+    settings.SmoothMagnifier = false;
+    TScreenMagnifier form;
+    TCaptureServices services;
+    services.Settings = &settings;
+    form.SetCaptureServices(services);
+    TScreenGrab grab(pf);
+    grab.GrabDesktop(form.FrozenScreen, false);
+    ASSERT_EQ(form.FrozenScreen.size(), QSize(3000, 1200));
+    ASSERT_TRUE(pf.MovePointer(QPoint(1000, 500)));
+    pf.Sync();
+    form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.Active; }));
+    ASSERT_TRUE(WaitUntil([&] { return form.Prepared(); }, 15000));
+    ASSERT_EQ(form.Worker().Count(), 2);
+    EXPECT_EQ(form.Worker().MagnifiedScreen(0).size(), QSize(5760, 3240));
+    EXPECT_EQ(form.Worker().MagnifiedScreen(1).size(), QSize(3240, 3600));
+
+    // What the lens centred on `at` shows: the pattern round `at`, each pixel a 3 × 3 block,
+    // the pointer's own pixel in the middle.
+    const auto lensShows = [&](QPoint at) {
+        QImage shown(100, 100, QImage::Format_RGB32);
+        return WaitUntil([&] {
+            pf.CopyScreen(QRect(at - QPoint(50, 50), QSize(100, 100)), shown, QPoint(0, 0));
+            for (int v = 0; v < 100; ++v)
+                for (int u = 0; u < 100; ++u) {
+                    const int dx = u >= 50 ? (u - 50) / 3 : -((50 - u + 2) / 3);
+                    const int dy = v >= 50 ? (v - 50) / 3 : -((50 - v + 2) / 3);
+                    if (shown.pixel(u, v) != FixturePattern(at.x() + dx, at.y() + dy))
+                        return false;
+                }
+            return true;
+        });
+    };
+    const struct {
+        QPoint press;
+        int monitor;
+        QPoint elsewhere; // on the other monitor
+        QRect keptIn;
+    } cases[] = {{QPoint(2500, 1150), 1, QPoint(500, 600), kSecond},
+                 {QPoint(700, 400), 0, QPoint(2500, 600), kFirst}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        ASSERT_TRUE(pf.MovePointer(c.press));
+        ASSERT_TRUE(WaitUntil([&] { return pf.PointerPosition() == c.press; }));
+        ASSERT_TRUE(WaitForNextServerTick(pf));
+        ASSERT_TRUE(pf.PressButton(platform::MouseButton::Left, true));
+        pf.Sync();
+        ASSERT_TRUE(WaitUntil([&] { return form.LensShown(); }));
+        EXPECT_EQ(form.LensMonitor(), c.monitor);
+        EXPECT_EQ(form.LensPos(), c.press);
+        EXPECT_TRUE(form.PointerConfined());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+        EXPECT_TRUE(lensShows(c.press)) << "the lens shows its own monitor's picture";
+
+        // Held: the pointer stops at the monitor's edge, and so does the lens.
+        pf.MovePointer(c.elsewhere);
+        pf.Sync();
+        std::optional<QPoint> at;
+        EXPECT_TRUE(WaitUntil([&] {
+            at = pf.PointerPosition();
+            return at && *at != c.press && form.LensPos() == *at;
+        })) << (at ? at->x() : -1);
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(c.keptIn.contains(*at)) << at->x() << "," << at->y();
+        EXPECT_TRUE(c.keptIn.contains(form.LensPos()));
+        EXPECT_EQ(form.LensMonitor(), c.monitor);
+
+        // Released: the pointer goes where it likes again.
+        ASSERT_TRUE(pf.PressButton(platform::MouseButton::Left, false));
+        pf.Sync();
+        ASSERT_TRUE(WaitUntil([&] { return !form.LensShown(); }));
+        EXPECT_FALSE(form.PointerConfined());
+        pf.MovePointer(c.elsewhere);
+        EXPECT_TRUE(WaitUntil([&] { return pf.PointerPosition() == c.elsewhere; }));
+    }
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 namespace {
