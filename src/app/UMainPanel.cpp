@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -428,7 +430,23 @@ void TMainPanel::FitPanel() {
     // A fixed size, so that no window manager offers to resize the panel; it is set anew
     // each time, as a plain resize cannot get past the previous one.
     setFixedSize(panelWidth_, kPanelHeight);
-    move(KeptInWorkArea(QRect(pos(), size()), WorkAreas()));
+    const QPoint target = KeptInWorkArea(QRect(pos(), size()), WorkAreas());
+    if (target == pos())
+        return;
+    move(target);
+    if (!isVisible() || !windowHandle())
+        return;
+    // The window manager moves a shown panel a moment later; until then the display still
+    // reports the old place, which SyncPosition (saving the settings, say) would take back.
+    auto& platform = platform::Platform();
+    const QDeadlineTimer limit(300);
+    while (!limit.hasExpired()) {
+        const auto r = platform.WindowRect(platform.NativeId(windowHandle()));
+        if (!r || r->topLeft() == target)
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(5);
+    }
 }
 
 void TMainPanel::ApplyCloseButtonMode() {

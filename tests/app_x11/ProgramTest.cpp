@@ -355,6 +355,40 @@ TEST_F(ProgramTest, PanelWithEveryOptionalButtonStaysWhollyOnScreenAcrossARestar
     }
 }
 
+// Ticked in the settings dialog while the panel stands at the right edge: the wider panel
+// moves left to stay whole, and saving the settings does not take the old place back.
+TEST_F(ProgramTest, TickingTheOptionalButtonsKeepsAPanelAtTheEdgeOnScreen) {
+    StoreSettings([](zc::TProgramSettings& s) {
+        s.LastDeskWidth = 1920, s.LastDeskHeight = 1080, s.LastMainX = 1700, s.LastMainY = 150;
+    });
+    Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const QString window = VisiblePanels().first();
+    RunTool("xdotool", {"windowactivate", "--sync", window});
+    RunTool("xdotool", {"key", "F12"});
+    QStringList dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Visible({"--name", "^设置$"})).isEmpty(); }, 10000));
+    // The client area's corner on the screen (xdotool's position is off by the frame's title).
+    const QString info = RunTool("xwininfo", {"-id", dialog.first()});
+    const QPoint d(info.section("Absolute upper-left X:", 1).section('\n', 0, 0).trimmed().toInt(),
+                   info.section("Absolute upper-left Y:", 1).section('\n', 0, 0).trimmed().toInt());
+    // The three optional buttons' boxes, then OK, where the dialog's fixed layout puts them.
+    for (const QPoint at : {QPoint(172, 262), QPoint(224, 262), QPoint(276, 262), QPoint(607, 515)}) {
+        RunTool("xdotool", {"mousemove", QString::number(d.x() + at.x()), QString::number(d.y() + at.y()),
+                            "click", "1"});
+    }
+    ASSERT_TRUE(WaitFor([] { return Visible({"--name", "^设置$"}).isEmpty(); }, 10000));
+    const QRect desktop(0, 0, 1920, 1080);
+    QRect panel;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            panel = PanelGeometry(window);
+            return panel.width() == 282 && desktop.contains(panel);
+        },
+        5000))
+        << panel.x() << "," << panel.y() << " " << panel.width();
+}
+
 TEST_F(ProgramTest, AboutWindowFromThePanelStandsInTheMiddleOfTheMonitor) {
     Start({});
     ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
