@@ -119,6 +119,11 @@ TEST_F(ScreenMagnifierTest, TheLensShowsThePressedMonitorInThreeByThreeBlocks) {
     settings.MagnifierRatio = 3; // 3×
     settings.SmoothMagnifier = false;
     TScreenMagnifier form;
+    std::atomic<int> scalings{0};
+    form.SetScaler([&](const QImage& f, const QRect& part, double r, bool s) {
+        ++scalings;
+        return imaging::Magnify(f, part, r, s);
+    });
     Start(form);
     EXPECT_EQ(form.Worker().MagnifiedScreen(1),
               imaging::Magnify(picture, QRect(200, 0, 200, 300), 3.0, false));
@@ -150,6 +155,8 @@ TEST_F(ScreenMagnifierTest, TheLensShowsThePressedMonitorInThreeByThreeBlocks) {
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the magnifier's own pointer again";
     }
     EXPECT_TRUE(form.isVisible());
+    // Each monitor was enlarged once, as the overlay came up; moving the lens only copies.
+    EXPECT_EQ(scalings.load(), 2);
 }
 
 TEST_F(ScreenMagnifierTest, GreyBeyondTheMonitorsEdge) {
