@@ -27,9 +27,13 @@ class FakeNotifications : public QObject {
         Received r{summary, body, {}};
         if (hints.contains(QStringLiteral("image-data"))) {
             const QDBusArgument arg = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
-            int w = 0, h = 0;
+            // The whole structure is read: one left open keeps its reader alive.
+            int w = 0, h = 0, stride = 0, bits = 0, channels = 0;
+            bool alpha = false;
+            QByteArray bytes;
             arg.beginStructure();
-            arg >> w >> h;
+            arg >> w >> h >> stride >> alpha >> bits >> channels >> bytes;
+            arg.endStructure();
             r.image = QSize(w, h);
         }
         got.push_back(r);
