@@ -9,37 +9,13 @@
 set -euo pipefail
 build=${1:?usage: compare_resize.sh BUILD [RUNS]}
 runs=${2:-7}
+. "$(dirname "$0")/lib.sh"
 "$(dirname "$0")/../scripts/install-deps" --bench # vips
 imgop="$build/bench/zc-imgop"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench/codecs/bench_codecs" --fixture "$work" 2>/dev/null
+bench_fixture "$build" "$work"
 shot="$work/shot.ppm"
-
-wall() { # wall command... — milliseconds of one run
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000000))
-}
-median() { tr ' ' '\n' | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-
-pair() { # pair LABEL -- ours... -- theirs...
-  local label=$1 ours=() theirs=() a=() b=()
-  shift 2
-  while [ "$1" != "--" ]; do ours+=("$1"); shift; done
-  shift
-  theirs=("$@")
-  for _ in $(seq "$runs"); do
-    a+=("$(wall "${ours[@]}")")
-    b+=("$(wall "${theirs[@]}")")
-  done
-  local ma mb
-  ma=$(echo "${a[@]}" | median)
-  mb=$(echo "${b[@]}" | median)
-  printf '%-44s ours %5d ms  theirs %5d ms  ratio %.2f\n' "$label" "$ma" "$mb" "$(awk -v a="$ma" -v b="$mb" 'BEGIN {print a / b}')"
-}
 
 echo "== 3840 x 2160, PPM in and out, median of $runs =="
 pair "resize:1920:1080 vs vips resize 0.5 lanczos3" -- "$imgop" "$shot" resize:1920:1080 "$work/a.ppm" -- \

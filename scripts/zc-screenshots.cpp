@@ -1,8 +1,9 @@
 // Pictures of the main windows for review (docs/screenshots): the panel, the editor holding
 // a picture and the save options window, each grabbed from its own widget. Run by
 // scripts/make-screenshots once per scale factor.
-//   zc-screenshots OUTPUT_FOLDER SUFFIX [--all]
-// With --all it also grabs the other windows and menus (review-*.png), for a look at them.
+//   zc-screenshots OUTPUT_FOLDER SUFFIX [--all | --notification]
+// With --all it also grabs the other windows and menus (review-*.png), for a look at them;
+// with --notification it only sends the desktop notice of a saved capture and waits.
 #include "../tests/app/PanelFixture.h"
 #include "../tests/editor/FrameFixture.h"
 #include "app/Translations.h"
@@ -19,6 +20,7 @@
 #include "effects/UEdgeSettings.h"
 #include "output/UFileTemplateWin.h"
 #include "output/USaveOptionsWin.h"
+#include "platform/desktop/DesktopNotifier.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -137,13 +139,27 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zc-screenshots OUTPUT_FOLDER SUFFIX\n");
+        std::fprintf(stderr, "usage: zc-screenshots OUTPUT_FOLDER SUFFIX [--all | --notification]\n");
         return 2;
     }
     zc::InstallQtChineseTranslations(app);
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString suffix = QString::fromLocal8Bit(argv[2]);
     bool ok = true;
+
+    // The notice a capture auto-saved to a file sends, shown by whatever notification service
+    // runs; the tool stays a few seconds so that the caller can photograph it.
+    if (argc > 3 && QByteArray(argv[3]) == "--notification") {
+        zc::DesktopNotice notice;
+        notice.picture = SamplePicture();
+        notice.summary = QStringLiteral("已保存");
+        notice.body = QStringLiteral("截图 001.png\n%1 × %2").arg(notice.picture.width()).arg(notice.picture.height());
+        notice.file = out + QStringLiteral("/截图 001.png");
+        notice.folder = out;
+        zc::DesktopNotifier::Instance().Show(notice);
+        QTimer::singleShot(4000, &app, &QApplication::quit);
+        return app.exec();
+    }
 
     zc::fixtures::PanelFixture fixture;
     auto panel = fixture.Make();

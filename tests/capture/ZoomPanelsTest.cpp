@@ -9,16 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/QtTestApp.h"
+
 using namespace zc;
 
 namespace {
 // Made once and kept until the process ends: the toolkit's threads outlive the tests.
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_zoom_panels";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
+    test::EnsureQtApp();
 }
 } // namespace
 

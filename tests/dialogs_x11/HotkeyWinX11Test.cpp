@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/QtTestApp.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -23,14 +25,8 @@ using namespace zc;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+    return test::WaitForEvents(done, ms);
 }
 
 constexpr xcb_keysym_t kPrint = 0xff61;

@@ -22,25 +22,19 @@
 
 #include <gtest/gtest.h>
 
+#include "common/QtTestApp.h"
+
 using namespace zc;
 
 namespace {
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_screen_tools";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
+    test::EnsureQtApp();
     LoadCursors();
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return test::WaitForEvents(done, ms);
 }
 
 // A left click exactly at `p` (QTest takes (0, 0) for the widget's middle).

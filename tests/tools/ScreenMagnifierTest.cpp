@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/QtTestApp.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -25,20 +27,12 @@ using namespace zc;
 namespace {
 
 void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_screen_tools";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
+    test::EnsureQtApp();
     LoadCursors();
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return test::WaitForEvents(done, ms);
 }
 
 // Each pixel its own colour, and the two halves (the two monitors) told apart by blue.
