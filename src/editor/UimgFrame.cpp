@@ -592,7 +592,20 @@ void TimgFrame::EditMenuPopup() {
         Guarded([&] { shaped = ctx_.ShapedCaptureMatches(ImageEn->Bitmap().size()); });
         Action("MenuTB")->setEnabled(shaped);
         Action("MenuSelectSize")->setEnabled(settings_->SelectMode != 0);
+        ShowTextRecognitionState(Action("MenuOcr"));
     });
+}
+
+// Without the models the command is there but disabled, its hint naming what to install.
+void TimgFrame::ShowTextRecognitionState(QAction* action) {
+    QString hint;
+    const bool available = TextRecognitionAvailable(&hint);
+    action->setEnabled(available && HasImage());
+    action->setToolTip(available ? action->text() : hint);
+    action->setStatusTip(available ? QString() : hint);
+    for (QObject* o : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            menu->setToolTipsVisible(!available);
 }
 
 void TimgFrame::FileMenuPopup() {
@@ -605,6 +618,7 @@ void TimgFrame::PopupMenu1Popup() {
         for (const char* n : {"PopCrop", "SaveSelectionAs1", "PopCut", "PopDelete"})
             Action(QString::fromLatin1(n))->setEnabled(sel);
         Action("PopPaste")->setEnabled(ClipboardHasImage());
+        ShowTextRecognitionState(Action("PopOcr"));
     });
 }
 

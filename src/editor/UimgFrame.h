@@ -159,6 +159,11 @@ class TimgFrame : public QWidget {
     void EditMenuPopup();
     void FileMenuPopup();
     void PopupMenu1Popup();
+    // "识别文字": the selection's text, or the picture's, in a small window.
+    void MenuRecognizeTextClick();
+    // Whether the recognition models are installed; the hint names the packages when not.
+    static bool TextRecognitionAvailable(QString* hint = nullptr);
+    bool LastRecognitionCancelled = false;
 
   private:
     void SaveImage();
@@ -179,6 +184,7 @@ class TimgFrame : public QWidget {
     void ZoomAboutCentre(double zoom);
     void ApplyZoomRule(qint64 pixelsBefore);
     void SetEnabledIfDifferent(const char* name, bool enabled);
+    void ShowTextRecognitionState(QAction* action);
     void UpdateToolbarStates();
     bool ClipboardHasImage() const;
 
@@ -198,6 +204,7 @@ class TimgFrame : public QWidget {
     QLabel* statusPanels_[3] = {};
     QMenuBar* menuBar_ = nullptr; // TBXToolbar1
     QToolBar* toolBar_ = nullptr; // TBXToolbar2
+    QPointer<class TRecognizedTextWin> textWin_;
 };
 
 } // namespace zc

@@ -187,6 +187,8 @@ void TimgFrame::BuildMenus() {
     AddAction(edit, "MenuExpandCanvas", "扩大画布", ks("Ctrl+E"), [this] { MenuCanvasSizeClick(1); });
     edit->addSeparator();
     AddAction(edit, "MenuTB", "实行背景透明", ks("Ctrl+T"), [this] { MenuTBClick(); });
+    edit->addSeparator();
+    AddAction(edit, "MenuOcr", "识别文字", ks("Ctrl+Shift+T"), [this] { MenuRecognizeTextClick(); });
     connect(edit, &QMenu::aboutToShow, this, [this] { EditMenuPopup(); });
 
     QMenu* paint = menu("MenuPaint", "绘画");
@@ -317,6 +319,7 @@ void TimgFrame::BuildPopups() {
     AddAction(p, "PopPaste", "粘贴", none, [this] { BntPasteClick(false); });
     AddAction(p, "PopDelete", "删除", none, [this] { DeleteMenuClick(); });
     AddAction(p, "PopCrop", "裁剪", none, [this] { BntCropClick(); });
+    AddAction(p, "PopOcr", "识别文字", none, [this] { MenuRecognizeTextClick(); });
     p->addSeparator();
     AddAction(p, "RotateLeft1", "向左旋转", none, [this] { RotateFlip('L'); });
     AddAction(p, "RotateRight1", "向右旋转", none, [this] { RotateFlip('R'); });
@@ -353,6 +356,7 @@ void TimgFrame::BuildPopups() {
         AddAction(s, "SaveSelectiontoFile1", "选区另存为...", none, [this] { SaveSelectiontoFile1Click(); }),
         "Alt+S");
     AddAction(s, "Print2", "打印", none, [this] { BntPrintClick(); });
+    shown(AddAction(s, "RecognizeText1", "识别文字", none, [this] { MenuRecognizeTextClick(); }), "Ctrl+Shift+T");
     s->addSeparator();
     AddAction(s, "ClearSelection1", "取消选择", none, [this] { MenuSelectNoneClick(); });
     shown(AddAction(s, "InvertSelection1", "反向选择", none, [this] { MenuInvertSelectionClick(); }),
@@ -381,7 +385,8 @@ void TimgFrame::BuildPopups() {
                  {"SaveSelectiontoFile1", "MenuSaveSelection"},
                  {"ClearSelection1", "MenuSelectNone"},
                  {"InvertSelection1", "MenuInvertSelection"},
-                 {"SelectionSize1", "MenuSelectSize"}};
+                 {"SelectionSize1", "MenuSelectSize"},
+                 {"RecognizeText1", "MenuOcr"}};
     for (const auto& t : twins) {
         QAction* item = Action(QString::fromLatin1(t.item));
         QAction* menuItem = Action(QString::fromLatin1(t.menuItem));
