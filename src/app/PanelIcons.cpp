@@ -117,6 +117,16 @@ QPixmap Draw(int image, int size) {
             p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
         }
         break;
+    case imgOutputText:
+        p.setBrush(QColor(0xc8, 0x9b, 0x5a));
+        p.drawRoundedRect(QRectF(2.5, 2.5, 11, 12), 1.5, 1.5);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4.5, 4.5, 7, 8));
+        p.fillRect(QRectF(6, 1.5, 4, 2.5), kInk);
+        p.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.2));
+        p.drawLine(QPointF(5.5, 6.5), QPointF(10.5, 6.5)); // a "T" on the board
+        p.drawLine(QPointF(8, 6.5), QPointF(8, 11.5));
+        break;
     case imgOutputPrinter:
         p.setBrush(kPaper);
         p.drawRect(QRectF(4.5, 1.5, 7, 5));
@@ -203,6 +213,10 @@ QIcon CheckedIcon(int image) {
 
 QPixmap DrawPanelImage(int image, int size) {
     return Draw(image, size);
+}
+
+int DestinationImage(CaptureDestination destination) {
+    return destination == CaptureDestination::Text ? int(imgOutputText) : imgOutput + ToInt(destination);
 }
 
 QIcon PanelIcon(int image) {

@@ -1,5 +1,7 @@
 #pragma once
 // The panel's glyphs (image list indices of the toolbar and tray menu), drawn in code.
+#include "output/CaptureDestination.h"
+
 #include <QIcon>
 
 namespace zc {
@@ -22,7 +24,11 @@ enum PanelImage : int {
     imgOutputAutoSave = 13,
     imgOutputPrinter = 14,
     imgTray = 15,
+    imgOutputText = 16, // the recognised text to the clipboard
 };
+
+// The glyph of a destination in the output menus and on the output button.
+int DestinationImage(CaptureDestination destination);
 
 QIcon PanelIcon(int image);
 // The glyph drawn at any size (the icons above hold 16 and 32 pixels); the program's icon in

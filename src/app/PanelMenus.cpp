@@ -86,7 +86,7 @@ void PanelMenus::BuildOutputMenus() {
         const bool panel = menu == outputList_;
         for (const DestinationRow& d : kDestinationTable) {
             QAction* a =
-                menu->addAction(PanelIcon(imgOutput + ToInt(d.destination)), QString::fromUtf8(d.caption));
+                menu->addAction(PanelIcon(DestinationImage(d.destination)), QString::fromUtf8(d.caption));
             a->setObjectName(QLatin1String(panel ? d.panelItem : d.trayItem));
             a->setCheckable(true);
             const CaptureDestination destination = d.destination;
@@ -186,7 +186,7 @@ void PanelMenus::BuildTray() {
 void PanelMenus::ShowDestination(CaptureDestination current) {
     for (const DestinationRow& d : kDestinationTable) {
         const bool checked = d.destination == current;
-        const int image = imgOutput + ToInt(d.destination);
+        const int image = DestinationImage(d.destination);
         for (QAction* a : {outputList_->findChild<QAction*>(QLatin1String(d.panelItem)),
                            trayOutput_->findChild<QAction*>(QLatin1String(d.trayItem))}) {
             if (!a)

@@ -38,6 +38,8 @@ class TScreenGrab;
 class TMainWin;
 class TimgFrame;
 class CaptureRun;
+struct DeliveryOutcome;
+struct TextReading;
 class CaptureDecoration;
 class PanelFiles;
 class PanelHotkeys;
@@ -80,6 +82,7 @@ struct PanelEnvironment {
     // Delivery: the clipboard, the save dialog, the print window, an error box and the
     // desktop's file browser (the real ones by default).
     std::function<void(const QImage&)> SetClipboardImage;
+    std::function<void(const QString&)> SetClipboardText;
     std::function<bool(SaveDialogRequest&)> SaveDialog;
     std::function<void(const QImage&)> Print;
     std::function<void(QWidget* parent, const QString& text)> ShowError;
@@ -243,6 +246,7 @@ class TMainPanel : public QWidget {
     void FinishCapture(CaptureRun& run);
     void Deliver(CaptureRun& run);
     void NotifyDelivered(const DeliveryOutcome& outcome, const QImage& picture);
+    TextReading ReadCaptureText(const QImage& picture);
     void RestoreForeground(const CaptureRun& run);
     void RunTool(CaptureCommand command);
     // What the screen tools ask of the panel: the settings, its monitor, the capture sound.

@@ -25,6 +25,7 @@
 #include "util/OrvikUtils.h"
 #include "util/OrvikWidgetUtils.h"
 #include "view/Cursors.h"
+#include "view/TextReadingWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +73,7 @@ void TMainPanel::UpdateOutputMenu() {
         if (ready_)
             SaveSettings();
         if (QToolButton* button = Button("BntOutput")) {
-            button->setIcon(PanelIcon(imgOutput + ToInt(current)));
+            button->setIcon(PanelIcon(DestinationImage(current)));
             QString hint = QStringLiteral("输出");
             for (const DestinationRow& d : kDestinationTable)
                 if (d.destination == current)
@@ -280,6 +281,11 @@ void TMainPanel::Deliver(CaptureRun& run) {
     sv.OpenFolder = env_.OpenFolder ? env_.OpenFolder : [](const QString& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
+    sv.RecognizeText = [this](const QImage& picture) { return ReadCaptureText(picture); };
+    sv.SetClipboardText = env_.SetClipboardText ? env_.SetClipboardText : [](const QString& text) {
+        if (QClipboard* cb = QGuiApplication::clipboard())
+            cb->setText(text);
+    };
     sv.Names = DefaultFileNameEnvironment();
     sv.Names.Now = env_.Now;
     sv.Names.FallbackFolder = QDir::homePath();
@@ -295,6 +301,23 @@ void TMainPanel::Deliver(CaptureRun& run) {
         Guarded([&] { NotifyDelivered(outcome, shown); });
 }
 
+// The capture's text, read off the GUI thread; the panel answers while it is read, and the
+// progress window's "取消" ends the wait (the capture then goes to the editor).
+TextReading TMainPanel::ReadCaptureText(const QImage& picture) {
+    TextReading out;
+    QString why;
+    if (ocr::FindModelFolder(&why).isEmpty()) {
+        out.error = why;
+        return out;
+    }
+    const ocr::RecognitionOutcome r = ReadTextResponsively(this, picture);
+    out.ok = r.ok;
+    out.cancelled = r.cancelled;
+    out.error = r.error;
+    out.text = r.text.Joined();
+    return out;
+}
+
 void TMainPanel::NotifyDelivered(const DeliveryOutcome& outcome, const QImage& picture) {
     DesktopNotice notice;
     notice.picture = picture;
@@ -302,6 +325,11 @@ void TMainPanel::NotifyDelivered(const DeliveryOutcome& outcome, const QImage& p
     if (outcome.Copied) {
         notice.summary = QStringLiteral("已复制到剪贴板");
         notice.body = size;
+    } else if (!outcome.CopiedText.isEmpty()) {
+        constexpr int kShown = 120;
+        notice.summary = QStringLiteral("文字已复制到剪贴板");
+        notice.body = outcome.CopiedText.size() > kShown ? outcome.CopiedText.left(kShown) + QChar(0x2026)
+                                                         : outcome.CopiedText;
     } else if (!outcome.SavedFile.isEmpty()) {
         const QFileInfo file(outcome.SavedFile);
         notice.summary = QStringLiteral("已保存");

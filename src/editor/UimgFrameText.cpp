@@ -4,12 +4,10 @@
 #include "URecognizedTextWin.h"
 
 #include "ocr/TextRecognizer.h"
-#include "view/ResponsiveWait.h"
+#include "view/TextReadingWait.h"
 
 #include <QAction>
 
-#include <atomic>
-#include <memory>
 
 namespace zc {
 
@@ -34,26 +32,12 @@ void TimgFrame::MenuRecognizeTextClick() {
             Inform(QStringLiteral("选区太小，无法识别文字。"));
             return;
         }
-        struct Shared {
-            QImage picture;
-            std::atomic<bool> cancelled{false};
-            ocr::RecognitionOutcome outcome;
-        };
-        auto shared = std::make_shared<Shared>();
-        shared->picture = ImageEn->Bitmap().copy(area);
-        const bool finished = WaitResponsive(window(), QStringLiteral("正在识别文字……"), [shared] {
-            shared->outcome = ocr::Recognize(shared->picture, [shared] { return shared->cancelled.load(); });
-        });
-        if (!finished) { // the reading goes on on its thread until it sees the flag
-            shared->cancelled = true;
-            LastRecognitionCancelled = true;
+        const ocr::RecognitionOutcome r = ReadTextResponsively(window(), ImageEn->Bitmap().copy(area));
+        LastRecognitionCancelled = r.cancelled;
+        if (r.cancelled)
             return;
-        }
-        LastRecognitionCancelled = false;
-        const ocr::RecognitionOutcome& r = shared->outcome;
         if (!r.ok) {
-            if (!r.cancelled)
-                Inform(r.error);
+            Inform(r.error);
             return;
         }
         const QString text = r.text.Joined();

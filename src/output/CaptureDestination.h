@@ -11,14 +11,15 @@ enum class CaptureDestination : int {
     SaveAs = 2,   // a file chosen in the save dialog
     AutoSave = 3, // a file named from the template
     Printer = 4,
+    Text = 5, // the text recognised in the capture, on the clipboard
 };
 
-inline constexpr int kDestinationCount = 5;
+inline constexpr int kDestinationCount = 6;
 
 constexpr int ToInt(CaptureDestination d) {
     return static_cast<int>(d);
 }
-// The editor for anything outside 0..4, as the settings repair it.
+// The editor for anything outside the codes, as the settings repair it.
 constexpr CaptureDestination DestinationFromInt(int n) {
     return n >= 0 && n < kDestinationCount ? static_cast<CaptureDestination>(n) : CaptureDestination::Editor;
 }
@@ -37,6 +38,7 @@ inline constexpr std::array<DestinationRow, kDestinationCount> kDestinationTable
     {CaptureDestination::SaveAs, "ToSaveAsMenu", "ToSaveAsPopup", "到文件"},
     {CaptureDestination::AutoSave, "ToAutoSaveMenu", "ToAutoSavePopup", "到文件 (自动保存)"},
     {CaptureDestination::Printer, "ToPrinterMenu", "ToPrinterPopup", "到打印机"},
+    {CaptureDestination::Text, "ToTextMenu", "ToTextPopup", "文字到剪贴板"},
 }};
 
 } // namespace zc

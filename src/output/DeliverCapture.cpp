@@ -92,6 +92,34 @@ DeliveryOutcome Print(QImage capture, const DeliveryServices& sv) {
     return InEditor(std::move(capture), sv);
 }
 
+// The capture's text to the clipboard. No text, no models, a failure or a cancel: the editor
+// keeps the capture, so nothing is lost.
+DeliveryOutcome CopyText(QImage capture, const DeliveryServices& sv) {
+    TextReading r;
+    if (sv.RecognizeText) {
+        try {
+            r = sv.RecognizeText(capture);
+        } catch (...) {
+            LogCaught();
+            r = TextReading{};
+        }
+    }
+    if (r.ok && !r.text.isEmpty() && sv.SetClipboardText) {
+        DeliveryOutcome out;
+        Guarded([&] {
+            sv.SetClipboardText(r.text);
+            out.CopiedText = r.text;
+        });
+        if (!out.CopiedText.isEmpty())
+            return out;
+    }
+    if (r.ok && r.text.isEmpty() && sv.Inform)
+        sv.Inform(QStringLiteral("捕捉的图片中没有找到文字，图片已在编辑器中打开。"));
+    else if (!r.ok && !r.cancelled && sv.ShowError)
+        sv.ShowError(r.error.isEmpty() ? QStringLiteral("文字识别失败。") : r.error);
+    return InEditor(std::move(capture), sv);
+}
+
 } // namespace
 
 DeliveryOutcome DeliverCapture(QImage capture, CaptureDestination destination, TProgramSettings& s,
@@ -123,6 +151,8 @@ DeliveryOutcome DeliverCapture(QImage capture, CaptureDestination destination, T
         return AutoSave(std::move(capture), s, sv);
     case CaptureDestination::Printer:
         return Print(std::move(capture), sv);
+    case CaptureDestination::Text:
+        return CopyText(std::move(capture), sv);
     }
     return {};
 }

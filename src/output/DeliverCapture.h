@@ -1,7 +1,8 @@
 #pragma once
 // Delivery of a finished capture to its destination: the editor, the clipboard, a file
-// chosen in the save dialog, a file named from the template, or the printer. The editor is
-// one destination among the five, and the one every failed write or print falls back to,
+// chosen in the save dialog, a file named from the template, the printer, or its text to the
+// clipboard. The editor is one destination among them, and the one every failed write, print
+// or reading falls back to,
 // so a capture is never lost. The windows involved come in as services; no widgets here.
 #include "output/CaptureDestination.h"
 #include "output/PrintOutcome.h"
@@ -15,6 +16,13 @@
 #include <functional>
 
 namespace zc {
+
+struct TextReading {
+    bool ok = false;
+    bool cancelled = false;
+    QString text;
+    QString error; // for the user, when not ok and not cancelled
+};
 
 struct DeliveryServices {
     // Shows the capture in a new editor window and returns when that closes.
@@ -31,6 +39,10 @@ struct DeliveryServices {
     // The settings dialog (its output folder) and the desktop's file browser.
     std::function<void()> ShowSettings;
     std::function<void(const QString&)> OpenFolder;
+    // Reads the capture's text (with a busy cursor and a way to cancel) and puts it on the
+    // clipboard.
+    std::function<TextReading(const QImage&)> RecognizeText;
+    std::function<void(const QString&)> SetClipboardText;
     FileNameEnvironment Names;
     QStringList ImageExtensions;
 };
@@ -44,6 +56,8 @@ struct DeliveryOutcome {
     // On the clipboard, or sent to the printer.
     bool Copied = false;
     bool Printed = false;
+    // The recognised text put on the clipboard (destination Text).
+    QString CopiedText;
 };
 
 // Delivers `capture` (already at its output format and resolution). A destination of

@@ -61,7 +61,7 @@ void TProgramSettings::Repair(int windowsVersion, int screenDpi) {
     auto outside = [](std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo || v > hi; };
     if (outside(SkinNO, 1, 4))
         SkinNO = oldWindows ? 3 : 2;
-    if (outside(CaptureDestination, 0, 4))
+    if (outside(CaptureDestination, 0, 5)) // 5: the recognised text to the clipboard
         CaptureDestination = 0;
     if (outside(DelayBeforeCapture, 0, 600))
         DelayBeforeCapture = 0;
