@@ -35,6 +35,8 @@ struct DeliveryTest : testing::Test {
     std::vector<SaveDialogRequest> saveRequests;
     std::function<bool(SaveDialogRequest&)> saveAnswer;
     std::function<PrintOutcome()> printAnswer = [] { return PrintOutcome::Printed; };
+    TextReading reading;
+    QStringList clipboardTexts;
     int settingsShown = 0;
 
     void SetUp() override {
@@ -59,6 +61,8 @@ struct DeliveryTest : testing::Test {
         sv.ShowError = [this](const QString& t) { errors << t; };
         sv.ShowSettings = [this] { ++settingsShown; };
         sv.OpenFolder = [this](const QString& f) { openedFolders << f; };
+        sv.RecognizeText = [this](const QImage&) { return reading; };
+        sv.SetClipboardText = [this](const QString& t) { clipboardTexts << t; };
         sv.Names = DefaultFileNameEnvironment();
         sv.Names.Now = [] { return QDateTime(QDate(2006, 6, 18), QTime(19, 3, 26)); };
         sv.Names.FallbackFolder = "/nonexistent-home";
@@ -218,3 +222,33 @@ TEST(PrepareCapture, TrueColourAtTheOutputResolutionWithoutACopyWhenAlreadySo) {
 }
 
 } // namespace
+
+// The recognised text goes to the clipboard; without text (none found, no models, a failure,
+// a cancel) the editor keeps the capture, with a message except after a cancel.
+TEST_F(DeliveryTest, TextGoesToTheClipboardAndEveryOtherReadingToTheEditor) {
+    const struct {
+        TextReading reading;
+        bool copied;
+        int informed, errors;
+    } cases[] = {
+        {{true, false, QStringLiteral("识别的文字 text"), {}}, true, 0, 0},
+        {{true, false, QString(), {}}, false, 1, 0},
+        {{false, false, QString(), QStringLiteral("文字识别需要 tesseract-ocr-chi-sim")}, false, 0, 1},
+        {{false, true, QString(), {}}, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        informed.clear(), errors.clear(), inEditor.clear(), clipboardTexts.clear();
+        reading = c.reading;
+        const DeliveryOutcome out = Deliver(CaptureDestination::Text);
+        SCOPED_TRACE(c.reading.text.toStdString() + c.reading.error.toStdString());
+        EXPECT_EQ(out.CopiedText, c.copied ? c.reading.text : QString());
+        EXPECT_EQ(clipboardTexts.size(), c.copied ? 1 : 0);
+        EXPECT_EQ(out.ShownInEditor, !c.copied);
+        EXPECT_EQ(int(inEditor.size()), c.copied ? 0 : 1);
+        EXPECT_EQ(informed.size(), c.informed);
+        EXPECT_EQ(errors.size(), c.errors);
+        if (c.errors) {
+            EXPECT_EQ(errors[0], c.reading.error);
+        }
+    }
+}
