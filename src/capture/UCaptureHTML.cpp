@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace zc {
 
 namespace {
@@ -134,6 +136,12 @@ void TCaptureHTML::CaptureChosen() {
             options.delayBeforeScroll = services_.Settings->DelayBeforeScroll;
         Guarded([&] { result = CaptureScrollingWindow(view, options, &stats_); });
     }
+    // ZC_TRACE_CAPTURE=1 prints where the time went (for the benchmarks).
+    if (qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1)
+        std::fprintf(stderr, "scroll: %d steps, %d measured, %d columns, %lld ms, own work %lld ms (measuring %lld ms)%s\n",
+                     stats_.steps, stats_.measured, stats_.columns, static_cast<long long>(stats_.totalNs / 1000000),
+                     static_cast<long long>((stats_.totalNs - stats_.waitNs) / 1000000),
+                     static_cast<long long>(stats_.measureNs / 1000000), stats_.cancelled ? ", cancelled" : "");
     Capturing = false;
     if (result.isNull()) {
         CloseWithoutResult();
