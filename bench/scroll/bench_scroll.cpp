@@ -9,19 +9,30 @@
 // view to settle) are added up instead: `own_share` is the run's own time over that time
 // plus the pauses, the share of the capture's time that is its own work on a target that
 // repaints at once.
-#include "capture/FakeScrollView.h"
 #include "capture/UScrollCapture.h"
 #include "capture/UScrollStitch.h"
-#include "fixtures-app/ScrollContent.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 using namespace zc;
 
 namespace {
+
+// Noise: no block of pixels comes back anywhere else.
+QImage Noise(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    std::mt19937 rng(11);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = 0xFF000000u | (rng() & 0x00FFFFFFu);
+    }
+    return img;
+}
 
 QImage TextPage(QSize size) {
     QImage img(size, QImage::Format_RGB32);
@@ -45,7 +56,7 @@ QImage TextPage(QSize size) {
 }
 
 void MeasureStep(benchmark::State& state, bool text) {
-    const QImage page = text ? TextPage({1000, 900}) : test::ScrollContentImage({1000, 900});
+    const QImage page = text ? TextPage({1000, 900}) : Noise({1000, 900});
     const QImage before = page.copy(0, 0, 1000, 800);
     const QImage after = page.copy(0, 53, 1000, 800);
     TScrollSampler sampler;
@@ -59,20 +70,37 @@ void MeasureStep(benchmark::State& state, bool text) {
         state.SkipWithError("wrong step");
 }
 
-// Counts the pauses instead of waiting them.
-class CountingView : public test::FakeScrollView {
+// A view over a page that moves a fixed distance per notch and repaints at once; it
+// counts the pauses asked for instead of waiting them.
+class CountingView : public IScrollView {
   public:
-    using FakeScrollView::FakeScrollView;
-    void Wait(int ms) override {
-        pausedMs += ms;
-        FakeScrollView::Wait(ms);
+    CountingView(const QImage& page, QSize view, int step) : page_(page), view_(view), step_(step) {}
+    QSize ViewSize() const override { return view_; }
+    bool Snapshot(QImage& into) override {
+        if (into.size() != view_)
+            into = QImage(view_, QImage::Format_RGB32);
+        for (int y = 0; y < view_.height(); ++y)
+            std::memcpy(into.scanLine(y), page_.constScanLine(top_ + y), std::size_t(view_.width()) * 4);
+        return true;
     }
+    void WheelDown() override { top_ = std::min(top_ + step_, page_.height() - view_.height()); }
+    void WheelUp(int n) override { top_ = std::max(0, top_ - n * step_); }
+    void WheelRight() override {}
+    void WheelLeft(int) override {}
+    void Wait(int ms) override { pausedMs += ms; }
+    bool Cancelled() const override { return false; }
     double pausedMs = 0;
+
+  private:
+    const QImage& page_;
+    QSize view_;
+    int step_;
+    int top_ = 0;
 };
 
 void TwentyScreens(benchmark::State& state, bool text) {
     const QSize view(1000, 800);
-    const QImage page = text ? TextPage({1000, 800 * 20}) : test::ScrollContentImage({1000, 800 * 20});
+    const QImage page = text ? TextPage({1000, 800 * 20}) : Noise({1000, 800 * 20});
     double own = 0, paused = 0, measure = 0;
     int steps = 0;
     for (auto _ : state) {

@@ -52,10 +52,12 @@ int main(int argc, char** argv) {
     form.Run(grab, false, false);
     const QImage result = form.TakeResult();
     const TScrollCaptureStats& s = form.Stats();
-    std::printf("%dx%d, %d steps (%d measured), %d columns, %.0f ms, own work %.0f ms (%.1f %%), measuring %.1f ms%s\n",
+    std::printf("%dx%d, %d steps (%d measured), %d columns, %.0f ms, own work %.0f ms (%.1f %%), measuring "
+                "%.1f ms%s\n",
                 result.width(), result.height(), s.steps, s.measured, s.columns, s.totalNs / 1e6,
-                (s.totalNs - s.waitNs) / 1e6, s.totalNs ? 100.0 * double(s.totalNs - s.waitNs) / double(s.totalNs) : 0.0,
-                s.measureNs / 1e6, s.cancelled ? ", cancelled" : "");
+                (s.totalNs - s.waitNs) / 1e6,
+                s.totalNs ? 100.0 * double(s.totalNs - s.waitNs) / double(s.totalNs) : 0.0, s.measureNs / 1e6,
+                s.cancelled ? ", cancelled" : "");
     if (result.isNull() || !result.save(outPath, "PNG"))
         return 1;
     return 0;

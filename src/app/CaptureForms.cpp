@@ -1,8 +1,8 @@
 #include "app/CaptureForms.h"
 
 #include "capture/OverlayRegistry.h"
-#include "capture/UCaptureHTML.h"
 #include "capture/UCaptureFreeHand.h"
+#include "capture/UCaptureHTML.h"
 #include "capture/UCaptureRectangle.h"
 #include "capture/UCaptureWindows.h"
 #include "tools/UColorPicker.h"

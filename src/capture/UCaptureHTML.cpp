@@ -125,8 +125,9 @@ void TCaptureHTML::CaptureChosen() {
         const QRect screenRect = target_->Bounds.translated(DesktopOrigin);
         // Off the screen, below the desktop: the keyboard stays grabbed by the overlay, so a
         // key still reaches it; the pointer and the wheel reach the target.
-        const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
-                                                             : geometry();
+        const QRect desk = QGuiApplication::primaryScreen()
+                               ? QGuiApplication::primaryScreen()->virtualGeometry()
+                               : geometry();
         setGeometry(QRect(desk.left(), desk.bottom() + 1, 10, 10));
         platform_.Sync();
         TScreenScrollView view(platform_, screenRect, target_->Handle, [this] { return Cancelled; });
@@ -138,10 +139,12 @@ void TCaptureHTML::CaptureChosen() {
     }
     // ZC_TRACE_CAPTURE=1 prints where the time went (for the benchmarks).
     if (qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1)
-        std::fprintf(stderr, "scroll: %d steps, %d measured, %d columns, %lld ms, own work %lld ms (measuring %lld ms)%s\n",
-                     stats_.steps, stats_.measured, stats_.columns, static_cast<long long>(stats_.totalNs / 1000000),
-                     static_cast<long long>((stats_.totalNs - stats_.waitNs) / 1000000),
-                     static_cast<long long>(stats_.measureNs / 1000000), stats_.cancelled ? ", cancelled" : "");
+        std::fprintf(
+            stderr,
+            "scroll: %d steps, %d measured, %d columns, %lld ms, own work %lld ms (measuring %lld ms)%s\n",
+            stats_.steps, stats_.measured, stats_.columns, static_cast<long long>(stats_.totalNs / 1000000),
+            static_cast<long long>((stats_.totalNs - stats_.waitNs) / 1000000),
+            static_cast<long long>(stats_.measureNs / 1000000), stats_.cancelled ? ", cancelled" : "");
     Capturing = false;
     if (result.isNull()) {
         CloseWithoutResult();

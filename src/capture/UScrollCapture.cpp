@@ -20,7 +20,8 @@ constexpr int kRightPauseMs = 50;
 class Run {
   public:
     Run(IScrollView& view, const TScrollCaptureOptions& options, TScrollCaptureStats& stats)
-        : view_(view), options_(options), stats_(stats), delay_(ScrollStepDelayMs(options.delayBeforeScroll)) {}
+        : view_(view), options_(options), stats_(stats),
+          delay_(ScrollStepDelayMs(options.delayBeforeScroll)) {}
 
     QImage Go() {
         const QSize size = view_.ViewSize();

@@ -36,14 +36,14 @@ class IScrollView {
 
 // Where the time of a run went.
 struct TScrollCaptureStats {
-    int steps = 0;          // wheel steps down, in every column
-    int measured = 0;       // vertical steps measured in the first column
+    int steps = 0;    // wheel steps down, in every column
+    int measured = 0; // vertical steps measured in the first column
     int columns = 0;
     std::int64_t totalNs = 0;
-    std::int64_t waitNs = 0;     // in the view's Wait: pauses after steps, the target's repaint
-    std::int64_t measureNs = 0;  // the pattern matching
+    std::int64_t waitNs = 0;    // in the view's Wait: pauses after steps, the target's repaint
+    std::int64_t measureNs = 0; // the pattern matching
     bool cancelled = false;
-    bool stepLimit = false;      // the first column needed more steps than can be recorded
+    bool stepLimit = false; // the first column needed more steps than can be recorded
 };
 
 struct TScrollCaptureOptions {

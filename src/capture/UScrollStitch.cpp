@@ -119,10 +119,6 @@ int ScrollStepDelayMs(int delayBeforeScroll) {
     return kDelays[delayBeforeScroll];
 }
 
-int WheelThreshold(int stepDelayMs) {
-    return stepDelayMs >= 1000 ? 2 : 3;
-}
-
 std::vector<QPoint> PatternPoints(TScrollPattern pattern, QSize view) {
     std::vector<QPoint> out;
     if (!view.isEmpty())
@@ -223,7 +219,8 @@ int MeasureVerticalStep(TScrollSampler& sampler, const QImage& before, const QIm
     // A scroll bar that moved while nothing was measured yet: the view did move.
     const int from = bar.after > bar.before && lastStep == 0 ? 1 : 0;
     static constexpr TScrollPattern kPatterns[3] = {TScrollPattern::A, TScrollPattern::B, TScrollPattern::C};
-    int step = LargestOfPatterns(sampler, kPatterns, before, after, history.Recorded(), history.MaxStep(), from);
+    int step =
+        LargestOfPatterns(sampler, kPatterns, before, after, history.Recorded(), history.MaxStep(), from);
     if (step <= 0 && bar.after > bar.before && lastStep > 0)
         step = lastStep;
     return step > 0 ? step : -1;
@@ -320,7 +317,8 @@ bool TScrollStitcher::AddStep(int step, const QImage& view) {
     const int rows = low ? step + kLowStripExtra : step;
     Copy(view, from, rows, posY_ + from);
     if (firstColumn_)
-        capturedBottom_ = std::max(capturedBottom_, std::min(height_, posY_ + from + std::min(rows, view_.height() - from)));
+        capturedBottom_ = std::max(capturedBottom_,
+                                   std::min(height_, posY_ + from + std::min(rows, view_.height() - from)));
     return true;
 }
 

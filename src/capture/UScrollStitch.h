@@ -20,8 +20,6 @@ enum class TScrollPattern { A, B, C, HA, HB, HC };
 // The pause after each step, in ms, for the DelayBeforeScroll setting (0..12; 50 for any
 // other value).
 int ScrollStepDelayMs(int delayBeforeScroll);
-// After this many failed steps without any measured one, the wheel takes over.
-int WheelThreshold(int stepDelayMs);
 
 // Where a pattern samples a view of this size, in sample order. Points outside the view
 // are left out (a view smaller than the layouts assume).

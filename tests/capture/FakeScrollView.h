@@ -17,7 +17,7 @@ class FakeScrollView : public IScrollView {
     int cancelAfterSteps = -1; // cancelled once this many steps down were made
     int vanishAfterSteps = -1; // snapshots fail once this many steps down were made
     int stepsDown = 0;
-    QPoint start;              // where the view is when the capture begins
+    QPoint start; // where the view is when the capture begins
 
     QSize ViewSize() const override { return view_; }
     bool Snapshot(QImage& into) override {

@@ -99,7 +99,8 @@ TEST(ScrollStitch, EachPatternFindsTheShiftBetweenTwoViews) {
     for (const Case& c : cases)
         for (TScrollPattern p : {TScrollPattern::A, TScrollPattern::B, TScrollPattern::C}) {
             SCOPED_TRACE(testing::Message() << c.what << ", pattern " << int(p));
-            EXPECT_EQ(MeasurePattern(sampler, p, View(c.view, c.before), View(c.view, c.after)), c.want[int(p)]);
+            EXPECT_EQ(MeasurePattern(sampler, p, View(c.view, c.before), View(c.view, c.after)),
+                      c.want[int(p)]);
         }
     struct HCase {
         const char* what;
@@ -117,8 +118,8 @@ TEST(ScrollStitch, EachPatternFindsTheShiftBetweenTwoViews) {
             EXPECT_EQ(MeasurePattern(sampler, p, View(c.view, {0, 0}), View(c.view, {c.dx, 0})), c.want);
         }
     // Unrelated pictures, and pictures of another size, never match.
-    EXPECT_EQ(MeasurePattern(sampler, TScrollPattern::A, View({500, 400}, {0, 0}), View({500, 400}, {300, 0})),
-              -1);
+    EXPECT_EQ(
+        MeasurePattern(sampler, TScrollPattern::A, View({500, 400}, {0, 0}), View({500, 400}, {300, 0})), -1);
     EXPECT_EQ(MeasurePattern(sampler, TScrollPattern::A, View({500, 400}, {0, 0}), View({500, 300}, {0, 10})),
               -1);
 }
@@ -191,14 +192,12 @@ TEST(ScrollStitch, StepHistoryRecordsUpToItsCapacityAndReplaysThenRunsOut) {
     EXPECT_FALSE(h.Record(5));
 }
 
-TEST(ScrollStitch, DelayTableAndWheelThreshold) {
+TEST(ScrollStitch, StepDelayTable) {
     const int want[] = {25, 50, 100, 150, 200, 250, 300, 500, 1000, 1500, 2000, 3000, 5000};
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(ScrollStepDelayMs(i), want[i]) << i;
     EXPECT_EQ(ScrollStepDelayMs(13), 50);
     EXPECT_EQ(ScrollStepDelayMs(-1), 50);
-    EXPECT_EQ(WheelThreshold(ScrollStepDelayMs(8)), 2);
-    EXPECT_EQ(WheelThreshold(ScrollStepDelayMs(7)), 3);
 }
 
 TEST(ScrollCapture, RunsOverASimulatedViewGiveTheWholeContent) {
@@ -239,7 +238,8 @@ TEST(ScrollCapture, AViewThatDoesNotScrollGivesItsSingleViewAfterFiveFailedSteps
     } cases[] = {
         {"the content fits", ScrollContentImage({300, 200})},
         // Stripes that repeat every step: each step looks like no move at all.
-        {"repeating stripes", [] {
+        {"repeating stripes",
+         [] {
              QImage img({300, 2000}, QImage::Format_RGB32);
              for (int y = 0; y < img.height(); ++y)
                  std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), 300,

@@ -154,7 +154,29 @@ TEST(ScrollCaptureX11, EscKeepsThePartCapturedSoFarCutAtTheLastStrip) {
     // Down to the last strip: 50 rows under the view's top, one step high.
     EXPECT_EQ(got.image.height(), steps * step + 50 + step);
     EXPECT_LT(got.image.height(), content.height());
-    EXPECT_EQ(FirstDifferentRow(got.image, ScrollContentImage(content).copy(0, 0, 300, got.image.height())), -1);
+    EXPECT_EQ(FirstDifferentRow(got.image, ScrollContentImage(content).copy(0, 0, 300, got.image.height())),
+              -1);
+}
+
+TEST(ScrollCaptureX11, ATargetThatClosesDuringTheCaptureEndsItWithWhatItHas) {
+    const QRect view(200, 150, 300, 400);
+    const QSize content(300, 4000);
+    const int step = 37;
+    FixtureApp app({ScrollSpec(view, content, step, 0)});
+    ASSERT_TRUE(app.Ready());
+    bool closed = false;
+    const Captured got = CaptureAt(view.center(), [&](TCaptureHTML& form) {
+        if (closed || form.Stats().measured < 8)
+            return;
+        closed = true;
+        app.Close();
+    });
+    ASSERT_TRUE(closed);
+    const int steps = got.stats.measured;
+    ASSERT_GE(steps, 8);
+    EXPECT_EQ(got.image.height(), std::max(view.height(), steps * step + 50 + step));
+    EXPECT_EQ(FirstDifferentRow(got.image, ScrollContentImage(content).copy(0, 0, 300, got.image.height())),
+              -1);
 }
 
 TEST(ScrollCaptureX11, AnyKeyBeforeTheClickClosesWithoutAResult) {
