@@ -135,6 +135,7 @@ class Run {
                 }
                 ++stats_.measured;
                 lastStep_ = step;
+                stitcher_.SetFixedTop(FixedTopRows(current, after));
             }
             if (!stitcher_.AddStep(step, current))
                 return ColumnEnd::Stopped;

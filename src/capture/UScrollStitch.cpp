@@ -240,8 +240,8 @@ int MeasureHorizontalStep(TScrollSampler& sampler, const QImage& before, const Q
 
 namespace {
 
-// Strips are taken below a band the view may keep fixed (a header); views too low for
-// that take them higher up and 20 rows longer.
+// Strips are taken 50 rows down, below a band that may stay in place (a title, a header);
+// views too low for that take them higher up and 20 rows longer.
 constexpr int kStripRow = 50;
 constexpr int kLowStripRow = 30;
 constexpr int kLowStripExtra = 20;
@@ -299,7 +299,7 @@ bool TScrollStitcher::Start(const QImage& view) {
     height_ = view.height();
     Copy(view.format() == QImage::Format_RGB32 ? view : view.convertToFormat(QImage::Format_RGB32), 0,
          view.height(), 0);
-    capturedBottom_ = height_;
+    capturedBottom_ = columnBottom_ = height_;
     return true;
 }
 
@@ -312,22 +312,47 @@ bool TScrollStitcher::AddStep(int step, const QImage& view) {
         height_ += step;
     }
     posY_ += step;
+    // The strip ends `step` rows under the strip row, as far down as the view has moved;
+    // it starts where the column's captured rows end (so a step longer than the one before
+    // leaves no gap), at the strip row at the latest (row 30 in a low view), and never
+    // inside the band the view keeps fixed. With such a band the rows count from its end.
     const bool low = view_.height() - 1 < kLowViewH;
-    const int from = low ? kLowStripRow : kStripRow;
-    const int rows = low ? step + kLowStripExtra : step;
-    Copy(view, from, rows, posY_ + from);
+    const int top = fixedTop_ + kStripRow;
+    const int latest = fixedTop_ + (low ? kLowStripRow : kStripRow);
+    const int from = std::clamp(columnBottom_ - posY_, fixedTop_, latest);
+    const int end = std::min(top + step, view_.height());
+    Copy(view, from, end - from, posY_ + from);
+    columnBottom_ = std::max(columnBottom_, std::min(height_, posY_ + end));
     if (firstColumn_)
-        capturedBottom_ = std::max(capturedBottom_,
-                                   std::min(height_, posY_ + from + std::min(rows, view_.height() - from)));
+        capturedBottom_ = columnBottom_;
     return true;
 }
 
 void TScrollStitcher::EndColumn(const QImage& view) {
     if (view.size() != view_)
         return;
-    Copy(view, kStripRow, view_.height() - kStripRow, posY_ + kStripRow);
+    const int top = fixedTop_ + kStripRow;
+    const int from = std::clamp(columnBottom_ - posY_, fixedTop_, top);
+    Copy(view, from, view_.height() - from, posY_ + from);
+    columnBottom_ = std::min(height_, posY_ + view_.height());
     if (firstColumn_)
         capturedBottom_ = height_;
+}
+
+void TScrollStitcher::SetFixedTop(int rows) {
+    // At most half the view: a strip always fits below it.
+    fixedTop_ = std::clamp(std::max(fixedTop_, rows), 0, std::max(0, (view_.height() - 1) / 2));
+}
+
+int FixedTopRows(const QImage& before, const QImage& after) {
+    if (before.size() != after.size() || before.depth() != 32 || after.depth() != 32)
+        return 0;
+    const std::size_t bytes = std::size_t(before.width()) * 4;
+    int rows = 0;
+    while (rows < before.height() &&
+           std::memcmp(before.constScanLine(rows), after.constScanLine(rows), bytes) == 0)
+        ++rows;
+    return rows;
 }
 
 bool TScrollStitcher::StartColumn(int distance, const QImage& view) {
@@ -343,6 +368,7 @@ bool TScrollStitcher::StartColumn(int distance, const QImage& view) {
     firstColumn_ = false;
     posY_ = 0;
     Copy(view, 0, view_.height(), 0);
+    columnBottom_ = view_.height();
     return true;
 }
 

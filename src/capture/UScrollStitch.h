@@ -96,6 +96,10 @@ int MeasureVerticalStep(TScrollSampler& sampler, const QImage& before, const QIm
 int MeasureHorizontalStep(TScrollSampler& sampler, const QImage& before, const QImage& after, int measured,
                           int largest, int lastStep, TScrollBarMove bar = {});
 
+// How many rows at the top of two views of a step are the same: the band that stayed in
+// place (0 when the first row already moved).
+int FixedTopRows(const QImage& before, const QImage& after);
+
 // The picture that grows as the view scrolls: the first view, then per step the strip of
 // rows the step moved into the upper part of the view, at the end of a column the rest of
 // the view, and for each later column the view moved right. Rows are kept in a buffer that
@@ -112,6 +116,11 @@ class TScrollStitcher {
     bool AddStep(int step, const QImage& view);
     // The column's last view: its remaining rows.
     void EndColumn(const QImage& view);
+    // The view keeps this many rows at its top in place while it scrolls (a toolbar, a
+    // window's title): strips are taken that much further down, and never from those rows.
+    // Only grows; at most half the view.
+    void SetFixedTop(int rows);
+    int FixedTop() const { return fixedTop_; }
     // The view moved right `distance` columns (> 0) and back to the top: a new column,
     // copied from its left inset on. False when the picture could not grow.
     bool StartColumn(int distance, const QImage& view);
@@ -138,8 +147,10 @@ class TScrollStitcher {
     int columnX_ = 0;
     int insetX_ = 0;
     bool firstColumn_ = true;
-    // Rows down to which the first column holds captured pixels, and the width of the
-    // columns finished before the current one.
+    int fixedTop_ = 0;
+    // Rows down to which the current column and the first column hold captured pixels,
+    // and the width of the columns finished before the current one.
+    int columnBottom_ = 0;
     int capturedBottom_ = 0;
     int finishedWidth_ = 0;
 };

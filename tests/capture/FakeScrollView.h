@@ -5,6 +5,8 @@
 #include "capture/UScrollCapture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace zc::test {
 
@@ -17,7 +19,9 @@ class FakeScrollView : public IScrollView {
     int cancelAfterSteps = -1; // cancelled once this many steps down were made
     int vanishAfterSteps = -1; // snapshots fail once this many steps down were made
     int stepsDown = 0;
-    QPoint start; // where the view is when the capture begins
+    QPoint start;               // where the view is when the capture begins
+    QImage header;              // shown over the view's top rows, which then never move
+    std::vector<int> stepCycle; // when set, the distances of the steps down in turn
 
     QSize ViewSize() const override { return view_; }
     bool Snapshot(QImage& into) override {
@@ -28,11 +32,14 @@ class FakeScrollView : public IScrollView {
             begun_ = true;
         }
         into = content_.copy(QRect(at_, view_));
+        if (!header.isNull())
+            for (int y = 0; y < std::min(header.height(), view_.height()); ++y)
+                std::memcpy(into.scanLine(y), header.constScanLine(y), std::size_t(view_.width()) * 4);
         return true;
     }
     void WheelDown() override {
+        Move(0, stepCycle.empty() ? vStep_ : stepCycle[std::size_t(stepsDown) % stepCycle.size()]);
         ++stepsDown;
-        Move(0, vStep_);
     }
     void WheelUp(int n) override { Move(0, -vStep_ * n); }
     void WheelRight() override { Move(hStep_, 0); }

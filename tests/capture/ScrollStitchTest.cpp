@@ -231,6 +231,43 @@ TEST(ScrollCapture, RunsOverASimulatedViewGiveTheWholeContent) {
     }
 }
 
+TEST(ScrollCapture, AFixedBandAtTheTopAppearsOnceAndStepsThatVaryLeaveNoGap) {
+    const QImage content = ScrollContentImage({300, 1500});
+    // Another part of the same endless picture: unlike any part of the content.
+    const QImage toolbar = ScrollContentImage({5300, 80}).copy(5000, 0, 300, 80);
+    struct Case {
+        const char* what;
+        QImage header;
+        std::vector<int> steps;
+    } cases[] = {
+        {"a toolbar 80 rows high over the view", toolbar, {37}},
+        {"a title 20 rows high", toolbar.copy(0, 0, 300, 20), {37}},
+        {"steps of 20, 45 and 31 rows in turn", QImage(), {20, 45, 31}},
+        {"both", toolbar, {20, 45, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeScrollView view(content, {300, 400}, 37);
+        view.header = c.header;
+        view.stepCycle = c.steps;
+        const QImage got = CaptureScrollingWindow(view, {});
+        // What the view showed first, then the content below it.
+        QImage want = content;
+        for (int y = 0; y < c.header.height(); ++y)
+            std::memcpy(want.scanLine(y), c.header.constScanLine(y), 300 * 4);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(FirstDifferentRow(got, want), -1);
+    }
+    // The band: the leading rows two views share.
+    const QImage a = View({50, 40}, {0, 0});
+    QImage b = View({50, 40}, {0, 5});
+    EXPECT_EQ(FixedTopRows(a, b), 0);
+    for (int y = 0; y < 12; ++y)
+        std::memcpy(b.scanLine(y), a.constScanLine(y), 50 * 4);
+    EXPECT_EQ(FixedTopRows(a, b), 12);
+    EXPECT_EQ(FixedTopRows(a, a), 40);
+}
+
 TEST(ScrollCapture, AViewThatDoesNotScrollGivesItsSingleViewAfterFiveFailedSteps) {
     struct Case {
         const char* what;
