@@ -18,6 +18,8 @@ class TScreenScrollView : public IScrollView {
 
     QSize ViewSize() const override { return rect_.size(); }
     bool Snapshot(QImage& into) override;
+    // Compares a few bands of rows across the view with the screen.
+    bool Unchanged(const QImage& last) override;
     void WheelDown() override { Turn(-1, Qt::Vertical); }
     void WheelUp(int notches) override { Turn(notches, Qt::Vertical); }
     void WheelRight() override { Turn(1, Qt::Horizontal); }
@@ -32,6 +34,7 @@ class TScreenScrollView : public IScrollView {
     platform::WindowId window_;
     std::optional<QRect> windowRect_;
     std::function<bool()> cancelled_;
+    QImage band_;
 };
 
 } // namespace zc

@@ -65,20 +65,19 @@ class Run {
         stats_.waitNs += t.nsecsElapsed();
     }
 
-    // After a step: the pause, then pictures until two in a row agree (a view that scrolls
-    // smoothly is still moving when the pause ends), within the settle limit.
+    // After a step: the pause, then a picture, and another each time a look a moment later
+    // finds the view changed (a view that scrolls smoothly is still moving when the pause
+    // ends), within the settle limit.
     bool Settled(int pauseMs, QImage& into) {
         Pause(pauseMs);
         if (!view_.Snapshot(into))
             return false;
-        QImage again;
         for (int waited = 0; waited < options_.settleLimitMs; waited += options_.settlePollMs) {
             Pause(options_.settlePollMs);
-            if (!view_.Snapshot(again))
-                return false;
-            if (again == into)
+            if (view_.Unchanged(into))
                 return true;
-            std::swap(into, again);
+            if (!view_.Snapshot(into))
+                return false;
         }
         return true;
     }

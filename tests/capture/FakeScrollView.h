@@ -37,6 +37,10 @@ class FakeScrollView : public IScrollView {
                 std::memcpy(into.scanLine(y), header.constScanLine(y), std::size_t(view_.width()) * 4);
         return true;
     }
+    bool Unchanged(const QImage& last) override {
+        QImage now;
+        return Snapshot(now) && now == last;
+    }
     void WheelDown() override {
         Move(0, stepCycle.empty() ? vStep_ : stepCycle[std::size_t(stepsDown) % stepCycle.size()]);
         ++stepsDown;
