@@ -12,6 +12,8 @@
 #include "capture/UScrollCapture.h"
 #include "capture/UScrollStitch.h"
 
+#include <QHash>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,14 +85,14 @@ class CountingView : public IScrollView {
             std::memcpy(into.scanLine(y), page_.constScanLine(top_ + y), std::size_t(view_.width()) * 4);
         return true;
     }
-    bool Unchanged(const QImage& last) override {
+    std::uint64_t Glance() override {
         // Three bands of 8 rows, as the screen's view looks.
+        std::uint64_t print = 1;
         for (const int y : {view_.height() / 4, view_.height() / 2, 3 * view_.height() / 4})
             for (int r = 0; r < 8; ++r)
-                if (std::memcmp(page_.constScanLine(top_ + y + r), last.constScanLine(y + r),
-                                std::size_t(view_.width()) * 4) != 0)
-                    return false;
-        return true;
+                print =
+                    print * 31 + qHashBits(page_.constScanLine(top_ + y + r), std::size_t(view_.width()) * 4);
+        return print;
     }
     void WheelDown() override { top_ = std::min(top_ + step_, page_.height() - view_.height()); }
     void WheelUp(int n) override { top_ = std::max(0, top_ - n * step_); }

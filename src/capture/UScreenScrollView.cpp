@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
-#include <cstring>
 
 namespace zc {
 
@@ -28,14 +28,12 @@ bool TScreenScrollView::Snapshot(QImage& into) {
     return platform_.CopyScreen(rect_, into, QPoint(0, 0));
 }
 
-bool TScreenScrollView::Unchanged(const QImage& last) {
-    if (last.size() != rect_.size() || last.format() != QImage::Format_RGB32)
-        return false;
+std::uint64_t TScreenScrollView::Glance() {
     // Bands of 8 rows at a quarter, half and three quarters of the height: a view that
     // still scrolls changes in them, and they cost a small part of a whole picture.
     constexpr int kBand = 8;
     const int h = rect_.height();
-    const std::size_t bytes = std::size_t(rect_.width()) * 4;
+    std::uint64_t print = 1469598103934665603ull;
     for (const int y : {h / 4, h / 2, 3 * h / 4}) {
         const int rows = std::min(kBand, h - y);
         if (rows <= 0)
@@ -44,12 +42,12 @@ bool TScreenScrollView::Unchanged(const QImage& last) {
             band_ = QImage(rect_.width(), rows, QImage::Format_RGB32);
         if (band_.isNull() ||
             !platform_.CopyScreen(QRect(rect_.x(), rect_.y() + y, rect_.width(), rows), band_, QPoint(0, 0)))
-            return false;
+            return 0;
         for (int r = 0; r < rows; ++r)
-            if (std::memcmp(band_.constScanLine(r), last.constScanLine(y + r), bytes) != 0)
-                return false;
+            print = (print ^ qHashBits(band_.constScanLine(r), std::size_t(rect_.width()) * 4)) *
+                    1099511628211ull;
     }
-    return true;
+    return print;
 }
 
 void TScreenScrollView::Turn(int notches, Qt::Orientation orientation) {

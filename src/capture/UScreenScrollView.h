@@ -18,8 +18,8 @@ class TScreenScrollView : public IScrollView {
 
     QSize ViewSize() const override { return rect_.size(); }
     bool Snapshot(QImage& into) override;
-    // Compares a few bands of rows across the view with the screen.
-    bool Unchanged(const QImage& last) override;
+    // A fingerprint of three bands of rows across the view.
+    std::uint64_t Glance() override;
     void WheelDown() override { Turn(-1, Qt::Vertical); }
     void WheelUp(int notches) override { Turn(notches, Qt::Vertical); }
     void WheelRight() override { Turn(1, Qt::Horizontal); }

@@ -65,21 +65,20 @@ class Run {
         stats_.waitNs += t.nsecsElapsed();
     }
 
-    // After a step: the pause, then a picture, and another each time a look a moment later
-    // finds the view changed (a view that scrolls smoothly is still moving when the pause
-    // ends), within the settle limit.
+    // After a step: the pause, then quick looks until two in a row agree (a view that
+    // scrolls smoothly is still moving when the pause ends), within the settle limit; then
+    // the picture.
     bool Settled(int pauseMs, QImage& into) {
         Pause(pauseMs);
-        if (!view_.Snapshot(into))
-            return false;
+        std::uint64_t last = view_.Glance();
         for (int waited = 0; waited < options_.settleLimitMs; waited += options_.settlePollMs) {
             Pause(options_.settlePollMs);
-            if (view_.Unchanged(into))
-                return true;
-            if (!view_.Snapshot(into))
-                return false;
+            const std::uint64_t now = view_.Glance();
+            if (now == last)
+                break;
+            last = now;
         }
-        return true;
+        return view_.Snapshot(into);
     }
 
     // Back to the top (and to the left at the start), with the wheel until the view stops

@@ -24,9 +24,9 @@ class IScrollView {
     // A picture of the view now (Format_RGB32, ViewSize()); false when the target is gone
     // or has changed its place or size.
     virtual bool Snapshot(QImage& into) = 0;
-    // Whether the view still shows `last` (a picture Snapshot took), as far as a cheaper
-    // look than a whole new picture can tell: used to see a view stop moving.
-    virtual bool Unchanged(const QImage& last) = 0;
+    // A quick look at the view, far cheaper than a picture: a fingerprint of a few parts
+    // of it, which changes while the view moves (0 when the view cannot be looked at).
+    virtual std::uint64_t Glance() = 0;
     // One wheel notch each: towards the end, or back (several notches at once).
     virtual void WheelDown() = 0;
     virtual void WheelUp(int notches) = 0;

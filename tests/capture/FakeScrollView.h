@@ -4,6 +4,8 @@
 // the way left), gets cancelled after some steps, or vanishes.
 #include "capture/UScrollCapture.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -37,9 +39,9 @@ class FakeScrollView : public IScrollView {
                 std::memcpy(into.scanLine(y), header.constScanLine(y), std::size_t(view_.width()) * 4);
         return true;
     }
-    bool Unchanged(const QImage& last) override {
+    std::uint64_t Glance() override {
         QImage now;
-        return Snapshot(now) && now == last;
+        return Snapshot(now) ? qHashBits(now.constBits(), std::size_t(now.sizeInBytes())) | 1 : 0;
     }
     void WheelDown() override {
         Move(0, stepCycle.empty() ? vStep_ : stepCycle[std::size_t(stepsDown) % stepCycle.size()]);
