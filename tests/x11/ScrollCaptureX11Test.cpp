@@ -83,7 +83,7 @@ int FirstDifferentRow(const QImage& a, const QImage& b) {
     return -1;
 }
 
-QString ScrollSpec(QRect view, QSize content, int vStep, int hStep) {
+QString ScrollArgument(QRect view, QSize content, int vStep, int hStep) {
     return QString("scroll:%1,%2,%3,%4,%5,%6,%7,%8")
         .arg(view.x())
         .arg(view.y())
@@ -111,7 +111,7 @@ TEST(ScrollCaptureX11, TallAndWideContentIsCapturedExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FixtureApp app({ScrollSpec(c.view, c.content, c.vStep, c.hStep)});
+        FixtureApp app({ScrollArgument(c.view, c.content, c.vStep, c.hStep)});
         ASSERT_TRUE(app.Ready());
         const Captured got = CaptureAt(c.view.center());
         const QImage want = ScrollContentImage(c.content);
@@ -125,7 +125,7 @@ TEST(ScrollCaptureX11, TallAndWideContentIsCapturedExactly) {
 
 TEST(ScrollCaptureX11, AWindowThatDoesNotScrollGivesItsViewAfterFiveFailedSteps) {
     const QRect view(300, 200, 320, 240);
-    FixtureApp app({ScrollSpec(view, view.size(), 30, 30)});
+    FixtureApp app({ScrollArgument(view, view.size(), 30, 30)});
     ASSERT_TRUE(app.Ready());
     const Captured got = CaptureAt(view.center());
     EXPECT_EQ(FirstDifferentRow(got.image, ScrollContentImage(view.size())), -1);
@@ -137,7 +137,7 @@ TEST(ScrollCaptureX11, EscKeepsThePartCapturedSoFarCutAtTheLastStrip) {
     const QRect view(200, 150, 300, 400);
     const QSize content(300, 4000);
     const int step = 37;
-    FixtureApp app({ScrollSpec(view, content, step, 0)});
+    FixtureApp app({ScrollArgument(view, content, step, 0)});
     ASSERT_TRUE(app.Ready());
     bool pressed = false;
     const Captured got = CaptureAt(view.center(), [&](TCaptureHTML& form) {
@@ -162,7 +162,7 @@ TEST(ScrollCaptureX11, ATargetThatClosesDuringTheCaptureEndsItWithWhatItHas) {
     const QRect view(200, 150, 300, 400);
     const QSize content(300, 4000);
     const int step = 37;
-    FixtureApp app({ScrollSpec(view, content, step, 0)});
+    FixtureApp app({ScrollArgument(view, content, step, 0)});
     ASSERT_TRUE(app.Ready());
     bool closed = false;
     const Captured got = CaptureAt(view.center(), [&](TCaptureHTML& form) {
