@@ -2,6 +2,7 @@
 
 #include "capture/OverlayRegistry.h"
 #include "capture/UCaptureFreeHand.h"
+#include "capture/UCaptureHTML.h"
 #include "capture/UCaptureRectangle.h"
 #include "capture/UCaptureWindows.h"
 #include "tools/UColorPicker.h"
@@ -17,6 +18,7 @@ void RegisterCaptureForms() {
     RegisterOverlay(CaptureCommand::Rectangle, [] { return std::make_unique<TRectangleCapture>(); });
     RegisterOverlay(CaptureCommand::Freehand, [] { return std::make_unique<TCaptureFreeHand>(); });
     RegisterOverlay(CaptureCommand::WindowObject, [] { return std::make_unique<TCaptureWindows>(); });
+    RegisterOverlay(CaptureCommand::Scrolling, [] { return std::make_unique<TCaptureHTML>(); });
     RegisterOverlay(CaptureCommand::Magnifier, [] { return std::make_unique<TScreenMagnifier>(); });
     RegisterOverlay(CaptureCommand::ColorPicker, [] { return std::make_unique<TColorPicker>(); });
 }

@@ -29,10 +29,9 @@ struct CommandRow {
 inline constexpr const char* kNotAvailableHint = "\n（此功能尚未提供）";
 inline constexpr const char* kNotAvailableMessage = "此功能尚未提供。";
 
-// Stub until the scrolling-window capture is built: false, so its button, tray item and hot
-// key say so instead of doing nothing.
+// The scrolling-window capture works wherever the platform can turn the wheel.
 constexpr bool ScrollingCaptureAvailable() {
-    return false;
+    return true;
 }
 
 // The eight commands in toolbar order.

@@ -113,11 +113,11 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
 
 void TMainPanel::HidePanelForCapture(CaptureRun& run) {
     // The full screen grabs the monitor under the pointer, the active window, the overlays
-    // and tools the whole desktop; the scrolling capture grabs its own way.
+    // and tools the whole desktop.
     const CaptureCommand command = run.Command();
     const bool monitor = command == CaptureCommand::FullScreen;
     const auto prepare = [&] {
-        if (command != CaptureCommand::None && command != CaptureCommand::Scrolling)
+        if (command != CaptureCommand::None)
             Grabber().PrepareGrab(monitor);
         // The overlay's window and its buffers are made while the program waits for the
         // panel to leave the screen, not once the capture has started: a full-screen buffer
@@ -310,15 +310,19 @@ void TMainPanel::RunOverlayCapture(CaptureRun& run) {
         zc::LoadCursors();
     // The click that started the command must not reach the overlay.
     const bool flush = mode == CaptureCommand::WindowObject || mode == CaptureCommand::Rectangle;
-    form->Run(Grabber(), Settings()->DisplayMouseCursor, flush);
+    // The scrolling capture's picture of the desktop is only for choosing: never a pointer.
+    const bool withCursor = mode != CaptureCommand::Scrolling && Settings()->DisplayMouseCursor;
+    form->Run(Grabber(), withCursor, flush);
     if (form->HasResult()) {
         PlayCaptureSound();
         KeepCapture(run, form->TakeResult());
     }
 }
 
-void TMainPanel::CaptureScrolling(CaptureRun&) {
-    // Not reached while ScrollingCaptureAvailable() says no: the command is disabled.
+void TMainPanel::CaptureScrolling(CaptureRun& run) {
+    // An overlay like the others: the form chooses the window, scrolls and stitches it, asks
+    // for the caption and applies the effects; the picture is delivered like any capture.
+    RunOverlayCapture(run);
 }
 
 TCaptureServices TMainPanel::ToolServices() {

@@ -122,8 +122,8 @@ void TMainPanel::MakeCollaborators() {
 bool TMainPanel::CommandAvailable(CaptureCommand command) const {
     if (env_.CommandAvailable)
         return env_.CommandAvailable(command);
-    if (command == CaptureCommand::Scrolling)
-        return ScrollingCaptureAvailable();
+    if (command == CaptureCommand::Scrolling && !ScrollingCaptureAvailable())
+        return false;
     if (IsOverlayCapture(command) || IsScreenTool(command))
         return env_.CreateOverlay || IsOverlayRegistered(command);
     return true;

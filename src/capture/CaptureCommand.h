@@ -31,7 +31,7 @@ constexpr bool IsScreenTool(CaptureCommand c) {
 // Modes that pick their area on a frozen picture of the desktop.
 constexpr bool IsOverlayCapture(CaptureCommand c) {
     return c == CaptureCommand::WindowObject || c == CaptureCommand::Rectangle ||
-           c == CaptureCommand::Freehand;
+           c == CaptureCommand::Freehand || c == CaptureCommand::Scrolling;
 }
 
 } // namespace zc

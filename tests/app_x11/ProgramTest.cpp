@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "common/DesktopTools.h"
+#include "fixtures-app/ScrollContent.h"
 
 using namespace zc::fixtures;
 
@@ -445,6 +446,66 @@ QString Clipboard() {
 }
 
 } // namespace
+
+// The scrolling-window hot key (Ctrl+Alt+PrtSc by default), a click on a view that scrolls
+// by the wheel: the whole content is stitched and delivered to the clipboard.
+TEST_F(ProgramTest, ScrollingHotKeyDeliversTheWholeContentOfTheClickedView) {
+    StoreSettings([](zc::TProgramSettings& s) {
+        s.CaptureDestination = 1;
+        s.AudioNotification = false;
+        s.DelayBeforeScroll = 0;
+    });
+    const QRect view(400, 300, 320, 240);
+    const QSize content(320, 900);
+    QProcess fixture;
+    fixture.start(QStringLiteral(ZC_FIXTURE_APP), {QString("scroll:%1,%2,%3,%4,%5,%6,29,0")
+                                                       .arg(view.x())
+                                                       .arg(view.y())
+                                                       .arg(view.width())
+                                                       .arg(view.height())
+                                                       .arg(content.width())
+                                                       .arg(content.height())});
+    QByteArray out;
+    ASSERT_TRUE(WaitFor([&] {
+        fixture.waitForReadyRead(100);
+        out += fixture.readAllStandardOutput();
+        return out.contains("ready\n");
+    }));
+    QProcess* program = Start({});
+    ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+    const qint64 pid = program->processId();
+    const QString x = QString::number(view.center().x()), y = QString::number(view.center().y());
+    RunTool("xdotool", {"mousemove", x, y});
+    RunTool("xdotool", {"key", "ctrl+alt+Print"});
+    // Clicks until the overlay takes one (before it is active it swallows them) and leaves
+    // the screen for the capture.
+    bool overlaySeen = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            bool overlay = false;
+            for (const WindowPlace& w : ProgramWindows(pid))
+                overlay = overlay || w.rect.size() == QSize(1920, 1080);
+            overlaySeen = overlaySeen || overlay;
+            if (overlay)
+                RunTool("xdotool", {"mousemove", x, y, "click", "1"});
+            QThread::msleep(100);
+            return overlaySeen && !overlay;
+        },
+        20000));
+    QImage image;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QProcess p;
+            p.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+            p.waitForFinished(3000);
+            image = QImage::fromData(p.readAllStandardOutput(), "PNG");
+            return !image.isNull();
+        },
+        60000));
+    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), zc::test::ScrollContentImage(content));
+    fixture.closeWriteChannel();
+    fixture.waitForFinished(3000);
+}
 
 // The colour-picker hot key over pure blue, Enter: the result window shows 0, 0, 255,
 // 16711680 and 0000FF; 300 typed into red becomes 44 once the 50 ms have passed; each copy

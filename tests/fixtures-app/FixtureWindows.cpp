@@ -7,7 +7,12 @@
 //   shaped:X,Y,W,H,RRGGBB    unmanaged window with an L-shaped mask (the top half, plus the
 //                            left half of the bottom half)
 //   dialog:X,Y               managed dialog with a native push button at (20, 20), 120 × 40
+//   scroll:X,Y,W,H,CW,CH,VS,HS
+//                            unmanaged W × H view onto a CW × CH picture of ScrollContent,
+//                            showing its top-left first; each wheel notch scrolls VS rows
+//                            (HS columns sideways), up to the picture's edges
 #include "fixtures-app/FixturePattern.h"
+#include "fixtures-app/ScrollContent.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +21,10 @@
 #include <QRegion>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <memory>
@@ -56,6 +64,40 @@ class PaintedWindow : public QWidget {
     QImage image_;
 };
 
+// A view that scrolls by a fixed distance per wheel notch and repaints at once.
+class ScrollingWindow : public QWidget {
+  public:
+    ScrollingWindow(QRect screenRect, QSize content, int vStep, int hStep)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint),
+          content_(zc::test::ScrollContentImage(content)), vStep_(vStep), hStep_(hStep) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(screenRect);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        p.drawImage(QPoint(0, 0), content_, QRect(offset_, size()));
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        // Whole notches only (a notch is 120); up and left are positive.
+        const QPoint notches = e->angleDelta() / 120;
+        const int maxX = std::max(0, content_.width() - width());
+        const int maxY = std::max(0, content_.height() - height());
+        offset_.setX(std::clamp(offset_.x() - notches.x() * hStep_, 0, maxX));
+        offset_.setY(std::clamp(offset_.y() - notches.y() * vStep_, 0, maxY));
+        e->accept();
+        repaint();
+    }
+
+  private:
+    QImage content_;
+    int vStep_, hStep_;
+    QPoint offset_;
+};
+
 std::vector<int> Numbers(const QString& spec) {
     std::vector<int> out;
     for (const QString& part : spec.split(','))
@@ -87,6 +129,12 @@ int main(int argc, char** argv) {
             }
             w->show();
             lines.push_back(QString("%1 %2 %3").arg(kind).arg(i).arg(w->winId()));
+            windows.push_back(std::move(w));
+        } else if (kind == "scroll" && n.size() >= 8) {
+            auto w = std::make_unique<ScrollingWindow>(QRect(n[0], n[1], n[2], n[3]), QSize(n[4], n[5]), n[6],
+                                                       n[7]);
+            w->show();
+            lines.push_back(QString("scroll %1 %2").arg(i).arg(w->winId()));
             windows.push_back(std::move(w));
         } else if (kind == "dialog" && n.size() >= 2) {
             auto d = std::make_unique<QDialog>();

@@ -65,7 +65,11 @@ class FixtureApp {
                 ids_[f[1].toInt()] = {f[2].toULongLong(), f.size() >= 4 ? f[3].toULongLong() : 0};
         }
     }
-    ~FixtureApp() {
+    ~FixtureApp() { Close(); }
+    // Ends the program (its windows close); waits for it.
+    void Close() {
+        if (proc_.state() == QProcess::NotRunning)
+            return;
         proc_.closeWriteChannel();
         if (!proc_.waitForFinished(3000)) {
             proc_.kill();
