@@ -77,7 +77,9 @@ class CaptureRun {
     void Answer(ExitCode code, const QString& text);
     bool Answered() const { return answered_; }
     // The request's choice where it made one, else the setting.
-    bool WithPointer(bool setting) const { return Request() && request_.Pointer ? *request_.Pointer : setting; }
+    bool WithPointer(bool setting) const {
+        return Request() && request_.Pointer ? *request_.Pointer : setting;
+    }
     int DelaySeconds(int setting) const {
         return Request() && request_.DelaySeconds ? *request_.DelaySeconds : setting;
     }

@@ -34,8 +34,10 @@ struct DestinationRow {
 };
 
 constexpr DestinationRow kDestinations[] = {
-    {"editor", RequestDestination::Editor},       {"clipboard", RequestDestination::Clipboard},
-    {"file", RequestDestination::AutoSave},       {"print", RequestDestination::Printer},
+    {"editor", RequestDestination::Editor},
+    {"clipboard", RequestDestination::Clipboard},
+    {"file", RequestDestination::AutoSave},
+    {"print", RequestDestination::Printer},
 };
 
 // Coordinates and sizes far beyond any desktop are refused before they can overflow.
@@ -84,7 +86,8 @@ bool IsCommandLineRequest(const QStringList& arguments) {
     return false;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingFolder, const QString& home) {
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingFolder,
+                             const QString& home) {
     CommandLine out;
     if (!IsCommandLineRequest(arguments))
         return out;
@@ -127,8 +130,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
             bool known = false;
             if (value.startsWith(QLatin1String("region:"))) {
                 if (!ReadRegion(value.mid(7), &r.Region))
-                    return Fail(QStringLiteral("区域格式错误: \"%1\"（应为 region:X,Y,宽,高，宽和高至少为 1）")
-                                    .arg(value));
+                    return Fail(
+                        QStringLiteral("区域格式错误: \"%1\"（应为 region:X,Y,宽,高，宽和高至少为 1）")
+                            .arg(value));
                 r.Command = CaptureCommand::FullScreen;
                 r.Area = CaptureArea::Region;
                 known = true;
@@ -160,9 +164,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
                 if (path.startsWith(QLatin1String("~/")) && !home.isEmpty())
                     path = home + path.mid(1);
                 path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
-                if (value.endsWith(QLatin1Char('/')) || codecs::WriteTypeForExtension(path) == codecs::FileType::Unknown)
-                    return Fail(QStringLiteral("无法从扩展名确定图像格式: \"%1\"（可用 .png .jpg .bmp .gif .tif .pdf 等）")
-                                    .arg(value.mid(5)));
+                if (value.endsWith(QLatin1Char('/')) ||
+                    codecs::WriteTypeForExtension(path) == codecs::FileType::Unknown)
+                    return Fail(
+                        QStringLiteral(
+                            "无法从扩展名确定图像格式: \"%1\"（可用 .png .jpg .bmp .gif .tif .pdf 等）")
+                            .arg(value.mid(5)));
                 r.Destination = RequestDestination::File;
                 r.File = path;
                 known = true;
@@ -175,7 +182,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
             static const QRegularExpression digits(QStringLiteral("^\\d{1,5}$"));
             const int seconds = digits.match(value).hasMatch() ? value.toInt() : -1;
             if (seconds < 0 || seconds > kMaxDelaySeconds)
-                return Fail(QStringLiteral("延迟应为 0 到 %1 的整数秒: \"%2\"").arg(kMaxDelaySeconds).arg(value));
+                return Fail(
+                    QStringLiteral("延迟应为 0 到 %1 的整数秒: \"%2\"").arg(kMaxDelaySeconds).arg(value));
             r.DelaySeconds = seconds;
             captureOption = true;
         } else if (option == QLatin1String("--pointer") || option == QLatin1String("--no-pointer")) {

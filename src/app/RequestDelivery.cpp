@@ -5,7 +5,8 @@
 
 namespace zc {
 
-CaptureDestination RequestedDestination(const CaptureRequest& request, CaptureDestination settingsDestination) {
+CaptureDestination RequestedDestination(const CaptureRequest& request,
+                                        CaptureDestination settingsDestination) {
     switch (request.Destination) {
     case RequestDestination::Settings:
         return settingsDestination;
@@ -45,7 +46,7 @@ DeliveryOutcome DeliverRequested(QImage picture, const CaptureRequest& request,
             QString text = why;
             if (text.isEmpty())
                 text = destination == CaptureDestination::Printer && !toFile ? QStringLiteral("未能打印")
-                                                                              : QStringLiteral("未能送达");
+                                                                             : QStringLiteral("未能送达");
             if (showEditor)
                 text += QStringLiteral("（图像已在编辑器中打开）");
             once(ExitCode::Failed, text);
@@ -68,7 +69,8 @@ DeliveryOutcome DeliverRequested(QImage picture, const CaptureRequest& request,
         return out;
     }
     if (destination == CaptureDestination::AutoSave &&
-        (settings.AutoOutputFolder.isEmpty() || !sv.Names.DirExists || !sv.Names.DirExists(settings.AutoOutputFolder)))
+        (settings.AutoOutputFolder.isEmpty() || !sv.Names.DirExists ||
+         !sv.Names.DirExists(settings.AutoOutputFolder)))
         why = QString::fromUtf8(kNoOutputFolderText);
     out = DeliverCapture(std::move(picture), destination, settings, sv);
     if (!out.SavedFile.isEmpty())

@@ -14,7 +14,8 @@ using RequestAnswer = std::function<void(ExitCode, const QString&)>;
 
 // What a request's destination is among the five; `settingsDestination` when it names none.
 // RequestDestination::File has none of its own and gives Editor.
-CaptureDestination RequestedDestination(const CaptureRequest& request, CaptureDestination settingsDestination);
+CaptureDestination RequestedDestination(const CaptureRequest& request,
+                                        CaptureDestination settingsDestination);
 
 // Delivers `picture` and calls `answer` exactly once: Delivered (with the file written, if
 // any), Cancelled (the save dialog's Cancel) or Failed with the reason. Messages the

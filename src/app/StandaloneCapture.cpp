@@ -1,8 +1,8 @@
 #include "app/StandaloneCapture.h"
 
 #include "app/CaptureDecoration.h"
-#include "app/CommandTable.h"
 #include "app/CaptureForms.h"
+#include "app/CommandTable.h"
 #include "app/DirectGrabs.h"
 #include "app/PanelSettingsStore.h"
 #include "app/Translations.h"
@@ -104,8 +104,9 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
     InstallQtChineseTranslations(app);
 
     try {
-        PanelSettingsStore store(AddTrailingBackslash(QCoreApplication::applicationDirPath()), GetAppDataFolder(),
-                                 ScreenDpi(), [] { return QDateTime::currentDateTime(); });
+        PanelSettingsStore store(AddTrailingBackslash(QCoreApplication::applicationDirPath()),
+                                 GetAppDataFolder(), ScreenDpi(),
+                                 [] { return QDateTime::currentDateTime(); });
         TProgramSettings& settings = store.Settings();
         auto& pf = platform::Platform();
         TScreenGrab grab(pf);
@@ -174,7 +175,9 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
                 s.Settings = &settings;
                 if (decorated) {
                     s.AskCaptionText = [&](QWidget*) { decoration.AskCaptionText(look, true, false); };
-                    s.ApplyEdgeEffects = [&](QImage& image) { decoration.ApplyEdgeEffects(look, image, false); };
+                    s.ApplyEdgeEffects = [&](QImage& image) {
+                        decoration.ApplyEdgeEffects(look, image, false);
+                    };
                     s.ApplyCaption = [&](QImage& image) { decoration.ApplyCaption(look, image, false); };
                 }
                 s.SetCaptureBackColor = [&](TColor colour) { look.BackColor = colour; };
@@ -216,9 +219,9 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
         sv.Names = DefaultFileNameEnvironment();
         sv.Names.FallbackFolder = QDir::homePath();
         sv.ImageExtensions = codecs::ImageExtensions();
-        const DeliveryOutcome outcome =
-            DeliverRequested(PrepareCaptureImage(std::move(bitmap), OutputDpi(settings)), r,
-                             DestinationFromInt(settings.CaptureDestination), settings, std::move(sv), answer);
+        const DeliveryOutcome outcome = DeliverRequested(
+            PrepareCaptureImage(std::move(bitmap), OutputDpi(settings)), r,
+            DestinationFromInt(settings.CaptureDestination), settings, std::move(sv), answer);
         // The serial of a template moved on: the next auto-save goes on from there.
         if (settings.AutoSerial != serial)
             store.Save();

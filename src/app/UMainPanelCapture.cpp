@@ -125,7 +125,8 @@ void TMainPanel::HidePanelForCapture(CaptureRun& run) {
     const CaptureArea area = run.Request() ? run.Request()->Area : CaptureArea::Command;
     const bool monitor = command == CaptureCommand::FullScreen && area == CaptureArea::Command;
     const auto prepare = [&] {
-        if (command != CaptureCommand::None && command != CaptureCommand::Scrolling && area != CaptureArea::Region)
+        if (command != CaptureCommand::None && command != CaptureCommand::Scrolling &&
+            area != CaptureArea::Region)
             Grabber().PrepareGrab(monitor);
         // The overlay's window and its buffers are made while the program waits for the
         // panel to leave the screen, not once the capture has started: a full-screen buffer
@@ -257,7 +258,8 @@ void TMainPanel::CaptureActiveWindow(CaptureRun& run) {
     // outline. No foreground window, one without a pixel on the desktop, or any failure on the
     // way: the monitor under the pointer instead.
     QRgb back = 0;
-    TShapedCut cut = CutActiveWindow(Grabber(), *Settings(), run.WithPointer(Settings()->DisplayMouseCursor), &back);
+    TShapedCut cut =
+        CutActiveWindow(Grabber(), *Settings(), run.WithPointer(Settings()->DisplayMouseCursor), &back);
     if (cut.image.isNull()) {
         CaptureFullScreen(run);
         return;
@@ -297,7 +299,9 @@ void TMainPanel::RunOverlayCapture(CaptureRun& run) {
         TCaptureServices s;
         s.Settings = Settings();
         if (run.Decorated()) {
-            s.AskCaptionText = [this, &run](QWidget*) { decoration_->AskCaptionText(run.Look(), true, false); };
+            s.AskCaptionText = [this, &run](QWidget*) {
+                decoration_->AskCaptionText(run.Look(), true, false);
+            };
             s.ApplyEdgeEffects = [this, &run](QImage& bitmap) {
                 decoration_->ApplyEdgeEffects(run.Look(), bitmap, false);
             };

@@ -254,7 +254,8 @@ void TMainPanel::Deliver(CaptureRun& run) {
     TProgramSettings& settings = *Settings();
     const CaptureRequest* request = run.Request();
     // A request's own destination leaves the program's choice as it is.
-    if (!request && Destination() == CaptureDestination::AutoSave && !AutoFolderValid(settings.AutoOutputFolder))
+    if (!request && Destination() == CaptureDestination::AutoSave &&
+        !AutoFolderValid(settings.AutoOutputFolder))
         SetDestination(CaptureDestination::Editor);
     const CaptureDestination destination =
         request ? RequestedDestination(*request, Destination()) : Destination();
@@ -294,8 +295,8 @@ void TMainPanel::Deliver(CaptureRun& run) {
 
     // Where the picture goes out of sight, a notification says it arrived. Shares the pixels.
     const QImage shown =
-        settings.ShowNotification &&
-                (destination != CaptureDestination::Editor || (request && request->Destination == RequestDestination::File))
+        settings.ShowNotification && (destination != CaptureDestination::Editor ||
+                                      (request && request->Destination == RequestDestination::File))
             ? run.PeekPicture()
             : QImage();
     const DeliveryOutcome outcome =

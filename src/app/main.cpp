@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
                                              cl.Error.isEmpty() ? QStringLiteral("不是捕捉请求") : cl.Error);
                              return;
                          }
-                         panel.RunRequest(cl.Request, [&instance, id](zc::ExitCode code, const QString& text) {
-                             instance.Answer(id, zc::ToInt(code), text);
-                         });
+                         panel.RunRequest(cl.Request,
+                                          [&instance, id](zc::ExitCode code, const QString& text) {
+                                              instance.Answer(id, zc::ToInt(code), text);
+                                          });
                      });
 
     // The session manager's request, SIGTERM and SIGHUP all mean the session is ending.
