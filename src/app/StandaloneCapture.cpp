@@ -23,11 +23,13 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 
+#include <cstdio>
 #include <utility>
 
 namespace zc {
@@ -89,9 +91,21 @@ void ShowEditorUntilClosed(QImage picture, TProgramSettings& settings, const Pan
 int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const RequestAnswer& answerTo) {
     int code = ToInt(ExitCode::Failed);
     bool answered = false;
+    // ZC_TRACE_CAPTURE=1 prints where the time goes (for the benchmarks).
+    static const bool trace = qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1;
+    QElapsedTimer clock;
+    clock.start();
+    QString steps;
+    const auto mark = [&](const char* step) {
+        if (trace)
+            steps += QStringLiteral(" %1 %2 ms,").arg(QLatin1String(step)).arg(clock.restart());
+    };
     const auto answer = [&](ExitCode c, const QString& text) {
         if (std::exchange(answered, true))
             return;
+        mark("delivery");
+        if (trace)
+            std::fprintf(stderr, "command line:%s\n", qPrintable(steps));
         code = ToInt(c);
         if (answerTo)
             answerTo(c, text);
@@ -102,6 +116,7 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
     QCoreApplication::setApplicationName(QStringLiteral("Zembrite Capture"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     InstallQtChineseTranslations(app);
+    mark("application");
 
     try {
         PanelSettingsStore store(AddTrailingBackslash(QCoreApplication::applicationDirPath()),
@@ -110,6 +125,7 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
         TProgramSettings& settings = store.Settings();
         auto& pf = platform::Platform();
         TScreenGrab grab(pf);
+        mark("settings");
         const bool pointer = r.Pointer.value_or(settings.DisplayMouseCursor);
         const bool decorated = !r.NoEffects;
         const QRect desktop = pf.DesktopRect();
@@ -219,6 +235,7 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
         sv.Names = DefaultFileNameEnvironment();
         sv.Names.FallbackFolder = QDir::homePath();
         sv.ImageExtensions = codecs::ImageExtensions();
+        mark("capture");
         const DeliveryOutcome outcome = DeliverRequested(
             PrepareCaptureImage(std::move(bitmap), OutputDpi(settings)), r,
             DestinationFromInt(settings.CaptureDestination), settings, std::move(sv), answer);

@@ -51,13 +51,17 @@ class CommandLineX11Test : public ::testing::Test {
         ASSERT_TRUE(zc::WriteSettingsFile(s, dir.filePath("config/Zembrite/QVX")));
         ShowPattern();
     }
-    void TearDown() override {
-        // Editors that kept an undelivered capture, and clipboard servers: ours to end.
+    // Editors that kept an undelivered capture: ours to end.
+    static void CloseEditors() {
         for (const QString& w : Visible({"--classname", "^zembrite-capture$"})) {
             const QString pid = RunTool("xdotool", {"getwindowpid", w});
             if (!pid.isEmpty())
                 RunTool("kill", {pid});
         }
+        EXPECT_TRUE(WaitFor([] { return Visible({"--classname", "^zembrite-capture$"}).isEmpty(); }, 5000));
+    }
+    void TearDown() override {
+        CloseEditors();
         RunTool("sh", {"-c", "echo x | xclip -selection clipboard -i"});
         if (instance && instance->state() != QProcess::NotRunning) {
             instance->terminate();
@@ -78,7 +82,8 @@ class CommandLineX11Test : public ::testing::Test {
         const QString file = dir.filePath("pattern.png");
         ASSERT_TRUE(pattern.save(file));
         RunTool("display", {"-window", "root", file});
-        ASSERT_TRUE(WaitFor([&] { return Mismatch(Screen().copy(0, 0, 64, 64), pattern.copy(0, 0, 64, 64)).empty(); }, 10000))
+        ASSERT_TRUE(WaitFor(
+            [&] { return Mismatch(Screen().copy(0, 0, 64, 64), pattern.copy(0, 0, 64, 64)).empty(); }, 10000))
             << "the pattern did not reach the screen: " << Mismatch(Screen(), pattern);
     }
     // Where two pictures first differ; empty when their pixels are the same.
@@ -132,9 +137,7 @@ class CommandLineX11Test : public ::testing::Test {
         }));
     }
     QString Work(const QString& name) const { return dir.filePath("work/" + name); }
-    static QImage Read(const QString& file) {
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
-    }
+    static QImage Read(const QString& file) { return QImage(file).convertToFormat(QImage::Format_RGB32); }
 
     // The table both ways of running share: command line → exit code, and what it left.
     void RunTable(const char* how) {
@@ -143,7 +146,8 @@ class CommandLineX11Test : public ::testing::Test {
         const Outcome shot = Run({"--capture", "region:10,20,300,200", "--to", "file:shot.png"});
         EXPECT_EQ(shot.code, 0) << shot.err.toStdString();
         EXPECT_EQ(shot.out, Work("shot.png"));
-        EXPECT_EQ(Mismatch(Read(Work("shot.png")), pattern.copy(region)), "") << "exactly the pixels of the region";
+        EXPECT_EQ(Mismatch(Read(Work("shot.png")), pattern.copy(region)), "")
+            << "exactly the pixels of the region";
 
         // The name is taken: the new file gets " (2)", the old one stays as it was.
         const QByteArray before = [&] {
@@ -156,7 +160,8 @@ class CommandLineX11Test : public ::testing::Test {
         QFile kept(Work("shot.png"));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), before);
-        const Outcome replaced = Run({"--capture", "region:0,0,40,30", "--to", "file:shot.png", "--overwrite"});
+        const Outcome replaced =
+            Run({"--capture", "region:0,0,40,30", "--to", "file:shot.png", "--overwrite"});
         EXPECT_EQ(replaced.code, 0);
         EXPECT_EQ(replaced.out, Work("shot.png"));
         EXPECT_EQ(Mismatch(Read(Work("shot.png")), pattern.copy(0, 0, 40, 30)), "");
@@ -202,8 +207,10 @@ class CommandLineX11Test : public ::testing::Test {
             {{"--capture", "full", "--frobnicate"}, 2},
             {{"--capture"}, 2},
             {{"--capture", "full", "--to", "file:z.xyz"}, 2},
-            {{"--capture", "full", "--to", "file:/proc/no-such-folder/z.png"}, 4},
+            // An unwritable folder first: with a running program, its editor then holds that
+            // capture, and the next request is refused as busy (also 4).
             {{"--capture", "full", "--to", "file:/proc/z.png"}, 4},
+            {{"--capture", "full", "--to", "file:/proc/no-such-folder/z.png"}, 4},
         };
         for (const Case& c : refused) {
             const Outcome o = Run(c.args);
@@ -251,6 +258,18 @@ TEST_F(CommandLineX11Test, WithoutARunningProgram) {
     EXPECT_FALSE(none.err.isEmpty());
     noDisplay.insert("DISPLAY", ":4999");
     EXPECT_EQ(Run({"--capture", "full", "--to", "file:n.png"}, &noDisplay).code, 4);
+    // The edge effects of the settings apply, unless --no-effects says otherwise.
+    CloseEditors();
+    zc::TProgramSettings s(96);
+    s.AudioNotification = s.ShowNotification = s.DisplayMouseCursor = s.UseCaption = false;
+    s.UseEffects = s.UseDropShadow = true;
+    s.UseTornEdge = s.UseWatermark = false;
+    ASSERT_TRUE(zc::WriteSettingsFile(s, dir.filePath("config/Zembrite/QVX")));
+    EXPECT_EQ(Run({"--capture", "region:50,60,70,80", "--to", "file:shadow.png"}).code, 0);
+    EXPECT_GT(QImage(Work("shadow.png")).width(), 70) << "the shadow widens the picture";
+    EXPECT_EQ(Run({"--capture", "region:50,60,70,80", "--no-effects", "--to", "file:plain.png"}).code, 0);
+    EXPECT_EQ(Mismatch(Read(Work("plain.png")), pattern.copy(50, 60, 70, 80)), "");
+
     if (!zc::ScrollingCaptureAvailable()) {
         EXPECT_EQ(Run({"--capture", "scrolling", "--to", "file:n.png"}).code, 4);
     }
