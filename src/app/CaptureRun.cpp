@@ -9,10 +9,24 @@ CaptureRun::CaptureRun(CaptureCommand command, bool panelWasVisible)
     clock_.start();
 }
 
-CaptureRun::~CaptureRun() = default;
+CaptureRun::~CaptureRun() {
+    // Whoever waits for this capture is never left waiting.
+    Answer(ExitCode::Failed, QStringLiteral("未能送达"));
+}
 
 bool CaptureRun::Direct() const {
     return command_ == CaptureCommand::ActiveWindow || command_ == CaptureCommand::FullScreen;
+}
+
+void CaptureRun::SetRequest(const CaptureRequest& request, RequestAnswer answer) {
+    request_ = request;
+    answer_ = std::move(answer);
+}
+
+void CaptureRun::Answer(ExitCode code, const QString& text) {
+    if (!answer_ || std::exchange(answered_, true))
+        return;
+    answer_(code, text);
 }
 
 void CaptureRun::SetShape(bool shaped, const QRegion& region, const QRect& bounds) {

@@ -4,6 +4,7 @@
 // colour, outline), the window to give the focus back to, and where the time went. A run is
 // made when a command starts and dropped when it ends, so nothing of one capture is left
 // for the next.
+#include "app/RequestDelivery.h"
 #include "capture/CaptureCommand.h"
 #include "settings/UProgramSettings.h"
 
@@ -69,6 +70,21 @@ class CaptureRun {
     quintptr PreviousForeground = 0;
     bool KeepForeground = false;
 
+    // A capture asked for from outside: its choices, and who waits for the outcome.
+    void SetRequest(const CaptureRequest& request, RequestAnswer answer);
+    const CaptureRequest* Request() const { return answer_ ? &request_ : nullptr; }
+    // Tells whoever waits, once; later calls are ignored. Nothing for the panel's own commands.
+    void Answer(ExitCode code, const QString& text);
+    bool Answered() const { return answered_; }
+    // The request's choice where it made one, else the setting.
+    bool WithPointer(bool setting) const {
+        return Request() && request_.Pointer ? *request_.Pointer : setting;
+    }
+    int DelaySeconds(int setting) const {
+        return Request() && request_.DelaySeconds ? *request_.DelaySeconds : setting;
+    }
+    bool Decorated() const { return !(Request() && request_.NoEffects); }
+
     // The overlay made while the panel hides, for this run's command only.
     void SetAheadForm(std::unique_ptr<TFrozenScreenForm> form);
     bool AheadFormAsked() const { return aheadAsked_; }
@@ -84,6 +100,9 @@ class CaptureRun {
   private:
     CaptureCommand command_;
     bool panelWasVisible_;
+    CaptureRequest request_;
+    RequestAnswer answer_;
+    bool answered_ = false;
     CaptureLook look_;
     QImage picture_;
     std::unique_ptr<TFrozenScreenForm> aheadForm_;

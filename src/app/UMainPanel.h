@@ -3,6 +3,7 @@
 // whole run, and brings up (and shuts down) everything else in a fixed order.
 #include "app/BusyFlag.h"
 #include "app/CommandTable.h"
+#include "app/RequestDelivery.h"
 #include "output/CaptureDestination.h"
 #include "output/SaveDialogRequest.h"
 #include "settings/UProgramSettings.h"
@@ -153,8 +154,13 @@ class TMainPanel : public QWidget {
     bool CommandAvailable(CaptureCommand command) const;
     // A tray item lets its menu close first, then runs the command.
     void RunFromTray(CaptureCommand command);
-    // The countdown before a capture.
+    // A capture asked for from outside (the command line, through the running program's
+    // socket): run as its hot key would, from the event loop. `answer` is called exactly once,
+    // at once when the request cannot run now.
+    void RunRequest(const CaptureRequest& request, RequestAnswer answer);
+    // The countdown before a capture: the settings' delay, or the given one.
     void WaitBeforeCapture();
+    void WaitBeforeCapture(int seconds);
     int OutputDPI();
     TScreenGrab& Grabber();
 
@@ -233,6 +239,7 @@ class TMainPanel : public QWidget {
 
     // The steps of one capture, all on its run.
     // `run.Command()` is prepared while the panel waits for the screen to settle.
+    void RunCapture(CaptureCommand command, const CaptureRequest* request, RequestAnswer answer);
     void HidePanelForCapture(CaptureRun& run);
     void CaptureFullScreen(CaptureRun& run);
     void CaptureActiveWindow(CaptureRun& run);

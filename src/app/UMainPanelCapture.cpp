@@ -4,6 +4,7 @@
 #include "app/CaptureForms.h"
 #include "app/CaptureRun.h"
 #include "app/CaptureTiming.h"
+#include "app/DirectGrabs.h"
 #include "app/PanelIcons.h"
 #include "app/PanelMenus.h"
 #include "app/UMainPanel.h"
@@ -76,12 +77,18 @@ void TMainPanel::RunCaptureCommand(CaptureCommand command) {
         env_.Inform(this, QString::fromUtf8(kNotAvailableMessage));
         return;
     }
+    RunCapture(command, nullptr, {});
+}
+
+void TMainPanel::RunCapture(CaptureCommand command, const CaptureRequest* request, RequestAnswer answer) {
     const BusyFlag::Hold busy = busy_.Raise();
     CaptureRun run(command, isVisible());
+    if (request)
+        run.SetRequest(*request, std::move(answer));
     const RunInProgress current(run_, run);
     Guarded([&] {
         HidePanelForCapture(run);
-        WaitBeforeCapture();
+        WaitBeforeCapture(run.DelaySeconds(Settings()->DelayBeforeCapture));
         run.MarkHidden();
         Guarded([&] {
             switch (command) {
@@ -115,9 +122,10 @@ void TMainPanel::HidePanelForCapture(CaptureRun& run) {
     // The full screen grabs the monitor under the pointer, the active window, the overlays
     // and tools the whole desktop.
     const CaptureCommand command = run.Command();
-    const bool monitor = command == CaptureCommand::FullScreen;
+    const CaptureArea area = run.Request() ? run.Request()->Area : CaptureArea::Command;
+    const bool monitor = command == CaptureCommand::FullScreen && area == CaptureArea::Command;
     const auto prepare = [&] {
-        if (command != CaptureCommand::None)
+        if (command != CaptureCommand::None && area != CaptureArea::Region)
             Grabber().PrepareGrab(monitor);
         // The overlay's window and its buffers are made while the program waits for the
         // panel to leave the screen, not once the capture has started: a full-screen buffer
@@ -188,8 +196,11 @@ class TrayCountdown {
 } // namespace
 
 void TMainPanel::WaitBeforeCapture() {
+    WaitBeforeCapture(Settings()->DelayBeforeCapture);
+}
+
+void TMainPanel::WaitBeforeCapture(int delay) {
     Guarded([&] {
-        const int delay = Settings()->DelayBeforeCapture;
         if (delay <= 0)
             return;
         const bool sound = Settings()->AudioNotification && delay > 1;
@@ -218,16 +229,25 @@ void TMainPanel::CaptureFullScreen(CaptureRun& run) {
     QImage bitmap;
     QElapsedTimer clock;
     clock.start();
-    Grabber().GrabMonitorAtCursor(bitmap, Settings()->DisplayMouseCursor);
+    const bool pointer = run.WithPointer(Settings()->DisplayMouseCursor);
+    const CaptureRequest* request = run.Request();
+    if (request && request->Area == CaptureArea::Desktop)
+        Grabber().GrabDesktop(bitmap, pointer);
+    else if (request && request->Area == CaptureArea::Region)
+        Grabber().GrabScreenRect(bitmap, request->Region, pointer);
+    else
+        Grabber().GrabMonitorAtCursor(bitmap, pointer);
     if (qEnvironmentVariableIntValue("ZC_TRACE_CAPTURE") == 1)
         std::fprintf(stderr, "grab %lld ms\n", static_cast<long long>(clock.elapsed()));
     if (bitmap.isNull())
         return;
     CaptureLook& look = run.Look();
-    decoration_->AskCaptionText(look, true, false);
     look.BackColor = 0xB14D11; // RGB(17, 77, 177) as 0x00BBGGRR
-    decoration_->ApplyEdgeEffects(look, bitmap, false);
-    decoration_->ApplyCaption(look, bitmap, false);
+    if (run.Decorated()) {
+        decoration_->AskCaptionText(look, true, false);
+        decoration_->ApplyEdgeEffects(look, bitmap, false);
+        decoration_->ApplyCaption(look, bitmap, false);
+    }
     KeepCapture(run, std::move(bitmap));
     PlayCaptureSound();
 }
@@ -236,35 +256,21 @@ void TMainPanel::CaptureActiveWindow(CaptureRun& run) {
     // The foreground window as the user sees it (with its window manager's frame), cut to its
     // outline. No foreground window, one without a pixel on the desktop, or any failure on the
     // way: the monitor under the pointer instead.
-    TShapedCut cut;
     QRgb back = 0;
-    try {
-        auto& pf = platform::Platform();
-        const platform::WindowId active = pf.ForegroundWindow();
-        const platform::WindowId frame = active ? pf.FrameWindow(active) : 0;
-        if (frame) {
-            QImage desktop;
-            Grabber().GrabDesktop(desktop, Settings()->DisplayMouseCursor);
-            const TMyWinObject shape = Grabber().GetWindowShape(frame);
-            if (shape.Valid && !shape.Region.isEmpty()) {
-                back = ShapedCaptureBackground(*Settings());
-                cut = CutWindowShape(desktop, shape, back);
-            }
-        }
-    } catch (...) {
-        LogCaught();
-        cut = TShapedCut();
-    }
+    TShapedCut cut =
+        CutActiveWindow(Grabber(), *Settings(), run.WithPointer(Settings()->DisplayMouseCursor), &back);
     if (cut.image.isNull()) {
         CaptureFullScreen(run);
         return;
     }
     CaptureLook& look = run.Look();
-    decoration_->AskCaptionText(look, true, false);
     look.BackColor = ToTColor(back);
     run.SetShape(true, cut.region, QRect(QPoint(0, 0), cut.image.size()));
-    decoration_->ApplyEdgeEffects(look, cut.image, false);
-    decoration_->ApplyCaption(look, cut.image, false);
+    if (run.Decorated()) {
+        decoration_->AskCaptionText(look, true, false);
+        decoration_->ApplyEdgeEffects(look, cut.image, false);
+        decoration_->ApplyCaption(look, cut.image, false);
+    }
     KeepCapture(run, std::move(cut.image));
     PlayCaptureSound();
 }
@@ -291,13 +297,17 @@ void TMainPanel::RunOverlayCapture(CaptureRun& run) {
         // What the forms may ask of the capture while they finish.
         TCaptureServices s;
         s.Settings = Settings();
-        s.AskCaptionText = [this, &run](QWidget*) { decoration_->AskCaptionText(run.Look(), true, false); };
-        s.ApplyEdgeEffects = [this, &run](QImage& bitmap) {
-            decoration_->ApplyEdgeEffects(run.Look(), bitmap, false);
-        };
-        s.ApplyCaption = [this, &run](QImage& bitmap) {
-            decoration_->ApplyCaption(run.Look(), bitmap, false);
-        };
+        if (run.Decorated()) {
+            s.AskCaptionText = [this, &run](QWidget*) {
+                decoration_->AskCaptionText(run.Look(), true, false);
+            };
+            s.ApplyEdgeEffects = [this, &run](QImage& bitmap) {
+                decoration_->ApplyEdgeEffects(run.Look(), bitmap, false);
+            };
+            s.ApplyCaption = [this, &run](QImage& bitmap) {
+                decoration_->ApplyCaption(run.Look(), bitmap, false);
+            };
+        }
         s.SetCaptureBackColor = [&run](TColor colour) { run.Look().BackColor = colour; };
         s.SetCaptureShape = [&run](bool shaped, const QRegion& region, const QRect& bounds) {
             run.SetShape(shaped, region, bounds);
@@ -311,7 +321,7 @@ void TMainPanel::RunOverlayCapture(CaptureRun& run) {
     // The click that started the command must not reach the overlay.
     const bool flush = mode == CaptureCommand::WindowObject || mode == CaptureCommand::Rectangle;
     // The scrolling capture's picture of the desktop is only for choosing: never a pointer.
-    const bool withCursor = mode != CaptureCommand::Scrolling && Settings()->DisplayMouseCursor;
+    const bool withCursor = mode != CaptureCommand::Scrolling && run.WithPointer(Settings()->DisplayMouseCursor);
     form->Run(Grabber(), withCursor, flush);
     if (form->HasResult()) {
         PlayCaptureSound();

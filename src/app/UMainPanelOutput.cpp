@@ -155,6 +155,10 @@ void TMainPanel::FinishCapture(CaptureRun& run) {
     const bool delivered = run.HasPicture();
     if (delivered)
         Guarded([&] { Deliver(run); });
+    else
+        run.Answer(ExitCode::Cancelled, QStringLiteral("已取消"));
+    // Whatever went wrong on the way, whoever waits hears of it.
+    run.Answer(ExitCode::Failed, QStringLiteral("未能送达"));
     // Whatever happened above, the capture is done with.
     run.TakePicture();
     Guarded([&] {
@@ -249,9 +253,13 @@ void TMainPanel::RunEditor(QPointer<TMainWin> editor) {
 
 void TMainPanel::Deliver(CaptureRun& run) {
     TProgramSettings& settings = *Settings();
-    if (Destination() == CaptureDestination::AutoSave && !AutoFolderValid(settings.AutoOutputFolder))
+    const CaptureRequest* request = run.Request();
+    // A request's own destination leaves the program's choice as it is.
+    if (!request && Destination() == CaptureDestination::AutoSave &&
+        !AutoFolderValid(settings.AutoOutputFolder))
         SetDestination(CaptureDestination::Editor);
-    const CaptureDestination destination = Destination();
+    const CaptureDestination destination =
+        request ? RequestedDestination(*request, Destination()) : Destination();
     if (run.Direct() && destination != CaptureDestination::Editor &&
         destination != CaptureDestination::Clipboard)
         ForceForegroundWindow(this);
@@ -293,8 +301,14 @@ void TMainPanel::Deliver(CaptureRun& run) {
 
     // Where the picture goes out of sight, a notification says it arrived. Shares the pixels.
     const QImage shown =
-        settings.ShowNotification && destination != CaptureDestination::Editor ? run.PeekPicture() : QImage();
-    const DeliveryOutcome outcome = DeliverCapture(run.TakePicture(), destination, settings, sv);
+        settings.ShowNotification && (destination != CaptureDestination::Editor ||
+                                      (request && request->Destination == RequestDestination::File))
+            ? run.PeekPicture()
+            : QImage();
+    const DeliveryOutcome outcome =
+        request ? DeliverRequested(run.TakePicture(), *request, Destination(), settings, std::move(sv),
+                                   [&run](ExitCode code, const QString& text) { run.Answer(code, text); })
+                : DeliverCapture(run.TakePicture(), destination, settings, sv);
     if (outcome.KeepForeground)
         run.KeepForeground = true;
     if (!shown.isNull() && !outcome.ShownInEditor)

@@ -1,5 +1,7 @@
 // Program entry: one process per user, then the capture panel and its event loop.
 #include "app/CaptureForms.h"
+#include "app/CommandLine.h"
+#include "app/CommandLineMain.h"
 #include "app/Translations.h"
 #include "app/UMainPanel.h"
 #include "app/ZApplication.h"
@@ -10,6 +12,13 @@
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    // Capture options: a request for the running program, or a capture of our own.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (zc::IsCommandLineRequest(arguments))
+        return zc::RunCommandLine(argc, argv, arguments);
+
     // The one-instance rule comes before anything that needs a display, so a second
     // start is quick and works even while the first sits in a modal dialog.
     int lockFd = -1;
@@ -33,6 +42,20 @@ int main(int argc, char** argv) {
     zc::TMainPanel panel(zc::DefaultPanelEnvironment());
     QObject::connect(&instance, &zc::SingleInstance::messageReceived, &panel,
                      [&panel](const QByteArray& text) { panel.OnInstanceMessage(text); });
+    // File names arrive absolute; the request is read with the same rules as a command line.
+    QObject::connect(&instance, &zc::SingleInstance::requestReceived, &panel,
+                     [&panel, &instance](quint64 id, const QStringList& args) {
+                         const zc::CommandLine cl = zc::ParseCommandLine(args, QStringLiteral("/"));
+                         if (cl.What != zc::CommandLine::Action::Capture) {
+                             instance.Answer(id, zc::ToInt(zc::ExitCode::Usage),
+                                             cl.Error.isEmpty() ? QStringLiteral("不是捕捉请求") : cl.Error);
+                             return;
+                         }
+                         panel.RunRequest(cl.Request,
+                                          [&instance, id](zc::ExitCode code, const QString& text) {
+                                              instance.Answer(id, zc::ToInt(code), text);
+                                          });
+                     });
 
     // The session manager's request, SIGTERM and SIGHUP all mean the session is ending.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &panel, [&panel] { panel.OnEndSession(); });

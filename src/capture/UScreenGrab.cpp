@@ -74,7 +74,14 @@ void TScreenGrab::PrepareGrab(bool monitorAtCursor) {
 
 void TScreenGrab::GrabMonitorAtCursor(QImage& bitmap, bool withCursor) {
     try {
-        const QRect mon = MonitorAtCursor();
+        GrabScreenRect(bitmap, MonitorAtCursor(), withCursor);
+    } catch (...) {
+        LogCaught();
+    }
+}
+
+void TScreenGrab::GrabScreenRect(QImage& bitmap, const QRect& mon, bool withCursor) {
+    try {
         if (mon.isEmpty()) {
             bitmap = QImage();
             return;

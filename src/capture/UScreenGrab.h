@@ -50,6 +50,9 @@ class TScreenGrab {
     void GrabDesktop(QImage& bitmap, bool withCursor, bool holdOnServer = false);
     // The bitmap becomes the monitor under the pointer.
     void GrabMonitorAtCursor(QImage& bitmap, bool withCursor);
+    // The bitmap becomes this rectangle of the screen (screen coordinates, inside the
+    // desktop); black when the screen cannot be read.
+    void GrabScreenRect(QImage& bitmap, const QRect& screen, bool withCursor);
     // One of the grabs above is coming after a wait: the platform gets the memory for it
     // ready in the meantime (a first grab otherwise spends most of its time in page faults).
     void PrepareGrab(bool monitorAtCursor);

@@ -203,4 +203,9 @@ class IPlatform {
 // The platform in use; created on first call after the QGuiApplication exists.
 IPlatform& Platform();
 
+// Whether a display can be opened before anything tries to (Qt ends the process when it
+// cannot): the X server named by DISPLAY answers, or another platform plugin is asked
+// for. `why` receives a line for the user when not.
+bool DisplayReachable(QString* why);
+
 } // namespace zc::platform

@@ -1,6 +1,7 @@
 // The running instance's socket: what it accepts as "Show Me", however the bytes arrive,
 // and what it cuts off. Runs without a display; the whole program is in ProgramTest (x11).
 #include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/InstanceMessage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -138,6 +139,85 @@ TEST_F(SingleInstanceTest, ASilentClientIsCutOffAndBlocksNobody) {
     EXPECT_EQ(received, QList<QByteArray>{"Show Me"});
     EXPECT_FALSE(silent.CutOff());
     EXPECT_TRUE(WaitFor([&] { return silent.CutOff(); }, 5000)) << "still connected after the timeout";
+}
+
+// A capture request goes in, its answer comes back on the same connection; the request is
+// heard once, whole, and "Show Me" keeps working beside it.
+TEST_F(SingleInstanceTest, ARequestIsHeardAndAnsweredOnItsConnection) {
+    QList<QStringList> requests;
+    QObject::connect(&instance, &SingleInstance::requestReceived, [&](quint64 id, const QStringList& args) {
+        requests << args;
+        instance.Answer(id, 4, QStringLiteral("无法写入文件: /只读/a b.png"));
+    });
+    const QStringList args{"--capture", "region:10,20,300,200", "--to", "file:/tmp/a \"b\" $(x).png"};
+    int code = -1;
+    QString text;
+    SingleInstance::RequestResult result = SingleInstance::RequestResult::Broken;
+    QThread* sender = QThread::create([&] { result = SingleInstance::SendRequest(args, &code, &text); });
+    sender->start();
+    EXPECT_TRUE(WaitFor([&] { return sender->isFinished(); }));
+    sender->wait();
+    delete sender;
+    EXPECT_EQ(result, SingleInstance::RequestResult::Answered);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(text, QStringLiteral("无法写入文件: /只读/a b.png"));
+    EXPECT_EQ(requests, QList<QStringList>{args});
+
+    // Split anyhow, it still counts.
+    const QByteArray frame = EncodeRequest({"--capture", "full"});
+    RawClient client(SingleInstance::SocketPath());
+    for (qsizetype at = 0; at < frame.size(); at += 3) {
+        client.Send(frame.mid(at, 3));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_TRUE(WaitFor([&] { return requests.size() == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return client.CutOff(); })) << "answered and closed";
+    EXPECT_TRUE(SingleInstance::SendToRunningInstance("Show Me"));
+    EXPECT_TRUE(WaitFor([&] { return received == QList<QByteArray>{"Show Me"}; }));
+}
+
+TEST_F(SingleInstanceTest, MalformedOrOversizedRequestsAreCutOffUnheard) {
+    int heard = 0;
+    QObject::connect(&instance, &SingleInstance::requestReceived,
+                     [&](quint64, const QStringList&) { ++heard; });
+    const auto header = [](quint32 length) {
+        QByteArray h("ZCRQ");
+        for (int shift : {24, 16, 8, 0})
+            h.append(char(length >> shift));
+        return h;
+    };
+    QByteArray trailing = EncodeRequest({"--capture", "full"});
+    trailing.append('x');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"wrong magic", "ZCRX\0\0\0\0"},
+        {"length over the limit", header(kMaxRequestPayload + 1)},
+        {"huge length", header(0xffffffffu)},
+        {"oversized body", header(kMaxRequestPayload + 1) + QByteArray(kMaxRequestPayload + 1, 'a')},
+        {"field longer than the body", header(8) + QByteArray("\0\0\0\x09"
+                                                              "abcd",
+                                                              8)},
+        {"not UTF-8", header(6) + QByteArray("\0\0\0\x02"
+                                             "\xff\xfe",
+                                             6)},
+        {"empty", header(0)},
+        {"bytes after the frame", trailing},
+    };
+    for (const Case& c : cases) {
+        RawClient client(SingleInstance::SocketPath());
+        ASSERT_TRUE(client.connected) << c.name;
+        ::send(client.fd, c.bytes.constData(), size_t(c.bytes.size()), MSG_NOSIGNAL);
+        EXPECT_TRUE(WaitFor([&] { return client.CutOff(); })) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, 0) << c.name;
+    }
+    // A request cut short is dropped after the usual time.
+    RawClient partial(SingleInstance::SocketPath());
+    partial.Send(EncodeRequest({"--capture", "full"}).left(10));
+    EXPECT_TRUE(WaitFor([&] { return partial.CutOff(); }, 5000));
+    EXPECT_EQ(heard, 0);
 }
 
 TEST(SingleInstanceNoSocket, APathTooLongForASocketFailsCleanly) {

@@ -1,5 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "platform/desktop/InstanceMessage.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -15,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 namespace zc {
@@ -23,6 +26,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcInstance, "zc.instance")
 
 constexpr int kMaxMessage = 8;         // "Show Me" + NUL
+constexpr int kConnectTries = 30;      // a request waits this many tenths of a second for the socket
 constexpr int kClientTimeoutMs = 2000; // a silent or partial client is dropped after this
 
 bool IsPrivateDir(const QString& path) {
@@ -39,6 +43,19 @@ bool SocketAddress(const QString& path, sockaddr_un& addr) {
         return false;
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, p.constData(), size_t(p.size()) + 1);
+    return true;
+}
+
+bool SendAll(int fd, const QByteArray& bytes) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
     return true;
 }
 
@@ -150,25 +167,61 @@ bool SingleInstance::SendToRunningInstance(const QByteArray& text, int timeoutMs
         return false;
     QByteArray bytes = text;
     bytes.append('\0');
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(fd.get(), bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    return SendAll(fd.get(), bytes);
+}
+
+SingleInstance::RequestResult SingleInstance::SendRequest(const QStringList& arguments, int* exitCode,
+                                                          QString* text) {
+    const QString path = SocketPath();
+    sockaddr_un addr{};
+    if (path.isEmpty() || !SocketAddress(path, addr))
+        return RequestResult::NoInstance;
+    // The lock is taken before the socket listens: a program just starting gets a moment.
+    OwnedFd fd;
+    for (int attempt = 0;; ++attempt) {
+        fd = OwnedFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.Valid())
+            return RequestResult::NoInstance;
+        timeval limit{2, 0};
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            break;
+        if (attempt + 1 >= kConnectTries)
+            return RequestResult::NoInstance;
+        ::usleep(100 * 1000);
+    }
+    if (!SendAll(fd.get(), EncodeRequest(arguments)))
+        return RequestResult::Broken;
+    FrameReader reader(kReplyMagic, kMaxReplyPayload);
+    char bytes[4096];
+    while (reader.Current() == FrameReader::State::NeedMore) {
+        const ssize_t n = ::recv(fd.get(), bytes, sizeof bytes, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
-        sent += n;
+            return RequestResult::Broken;
+        reader.Feed(QByteArray(bytes, n));
     }
-    return true;
+    if (reader.Current() != FrameReader::State::Complete)
+        return RequestResult::Broken;
+    const std::optional<Reply> reply = DecodeReplyPayload(reader.Payload());
+    if (!reply)
+        return RequestResult::Broken;
+    if (exitCode)
+        *exitCode = reply->ExitCode;
+    if (text)
+        *text = reply->Text;
+    return RequestResult::Answered;
 }
 
-// One connection that has not yet said its message.
+// One connection that has not yet said its message, or waits for the answer to its request.
 struct SingleInstance::Client {
     OwnedFd fd;
     QSocketNotifier* notifier = nullptr;
     QTimer* timeout = nullptr;
     QByteArray buffer;
+    std::optional<FrameReader> request;
+    quint64 id = 0; // non-zero while its request runs
 };
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
@@ -216,12 +269,32 @@ void SingleInstance::OnNewConnection() {
 }
 
 void SingleInstance::OnReadable(Client& c) {
-    char bytes[kMaxMessage + 1];
-    const ssize_t n = ::read(c.fd.get(), bytes, size_t(kMaxMessage + 1 - c.buffer.size()));
+    char bytes[4096];
+    const size_t room = c.request ? sizeof bytes : size_t(kMaxMessage + 1 - c.buffer.size());
+    const ssize_t n = ::read(c.fd.get(), bytes, room);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n <= 0) { // gone before the whole message, or broken
         Drop(c);
+        return;
+    }
+    if (!c.request && c.buffer.isEmpty() && bytes[0] == kRequestMagic[0])
+        c.request.emplace(kRequestMagic, kMaxRequestPayload);
+    if (c.request) {
+        if (c.request->Feed(QByteArray(bytes, n)) == FrameReader::State::NeedMore)
+            return;
+        const std::optional<QStringList> arguments = c.request->Current() == FrameReader::State::Complete
+                                                         ? DecodeRequestPayload(c.request->Payload())
+                                                         : std::nullopt;
+        if (!arguments) {
+            Drop(c); // oversized, malformed or trailing bytes: cut off
+            return;
+        }
+        // It waits now for as long as its capture runs; it has nothing more to say.
+        c.notifier->setEnabled(false);
+        c.timeout->stop();
+        c.id = nextRequest_++;
+        emit requestReceived(c.id, *arguments);
         return;
     }
     c.buffer.append(bytes, n);
@@ -234,6 +307,18 @@ void SingleInstance::OnReadable(Client& c) {
         Drop(c);
         emit messageReceived(text);
     }
+}
+
+void SingleInstance::Answer(quint64 id, int exitCode, const QString& text) {
+    if (id == 0)
+        return;
+    for (Client& c : clients_)
+        if (c.id == id) {
+            // Small enough for the socket's buffer; a caller that has gone misses it.
+            SendAll(c.fd.get(), EncodeReply(exitCode, text));
+            Drop(c);
+            return;
+        }
 }
 
 void SingleInstance::Drop(Client& c) {
