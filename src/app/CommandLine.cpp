@@ -34,10 +34,9 @@ struct DestinationRow {
 };
 
 constexpr DestinationRow kDestinations[] = {
-    {"editor", RequestDestination::Editor},
-    {"clipboard", RequestDestination::Clipboard},
-    {"file", RequestDestination::AutoSave},
-    {"print", RequestDestination::Printer},
+    {"editor", RequestDestination::Editor}, {"clipboard", RequestDestination::Clipboard},
+    {"file", RequestDestination::AutoSave}, {"print", RequestDestination::Printer},
+    {"text", RequestDestination::Text},
 };
 
 // Coordinates and sizes far beyond any desktop are refused before they can overflow.
@@ -196,6 +195,13 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
                 return Fail(QStringLiteral("%1 不带参数").arg(option));
             r.NoEffects = true;
             captureOption = true;
+        } else if (option == QLatin1String("--ocr")) {
+            if (!takeValue() || value.isEmpty())
+                return Fail(QStringLiteral("--ocr 缺少图像文件"));
+            QString path = value;
+            if (path.startsWith(QLatin1String("~/")) && !home.isEmpty())
+                path = home + path.mid(1);
+            out.ImageFile = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
         } else if (option == QLatin1String("--overwrite")) {
             if (!noValue())
                 return Fail(QStringLiteral("%1 不带参数").arg(option));
@@ -204,6 +210,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         } else {
             return Fail(QStringLiteral("未知的选项: \"%1\"（--help 列出全部选项）").arg(arguments[i]));
         }
+    }
+    if (!out.ImageFile.isEmpty()) {
+        if (mode || captureOption)
+            return Fail(QStringLiteral("--ocr 不能与捕捉选项同用"));
+        out.What = CommandLine::Action::ReadText;
+        return out;
     }
     if (!mode)
         return Fail(captureOption ? QStringLiteral("缺少 --capture 捕捉方式")
@@ -241,6 +253,7 @@ QString HelpText(const QString& program) {
     return QStringLiteral(
                "用法: %1 --capture 方式 [--to 目标] [--delay 秒] [--pointer|--no-pointer] [--no-effects] "
                "[--overwrite]\n"
+               "       %1 --ocr 图像文件       识别图像中的文字，输出到标准输出\n"
                "       %1 [-SILENT]            启动捕捉面板（已在运行时显示它）\n"
                "\n"
                "捕捉方式:\n"
@@ -259,6 +272,7 @@ QString HelpText(const QString& program) {
                "  file                 自动保存（设置中的文件夹、文件名模板和格式）\n"
                "  file:路径            此文件，格式取自扩展名；已有同名文件时另起名 \"名称 (2).png\"…\n"
                "  print                打印机\n"
+               "  text                 识别出的文字到剪贴板，并输出到标准输出\n"
                "\n"
                "选项:\n"
                "  --delay 秒           捕捉前等待（0 到 %2）\n"

@@ -32,7 +32,7 @@ enum class CaptureArea {
 };
 
 // Where the picture goes; Settings: the destination chosen in the program.
-enum class RequestDestination { Settings, Editor, Clipboard, AutoSave, File, Printer };
+enum class RequestDestination { Settings, Editor, Clipboard, AutoSave, File, Printer, Text };
 
 struct CaptureRequest {
     CaptureCommand Command = CaptureCommand::None;
@@ -52,11 +52,13 @@ struct CommandLine {
         Capture, // a capture request
         Help,
         Version,
-        Error, // `Error` says why, one line
+        ReadText, // --ocr IMAGE: the text of an image file on stdout
+        Error,    // `Error` says why, one line
     };
     Action What = Action::Panel;
     QString Error;
     CaptureRequest Request;
+    QString ImageFile; // for ReadText, absolute
 };
 
 inline constexpr int kMaxDelaySeconds = 3600;

@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/CommandTable.h"
 #include "app/StandaloneCapture.h"
+#include "codecs/ImageCodecs.h"
+#include "ocr/TextRecognizer.h"
 #include "platform/PlatformApi.h"
 #include "platform/desktop/InstanceMessage.h"
 #include "platform/desktop/SingleInstance.h"
@@ -117,6 +119,28 @@ int CaptureHere(int& argc, char** argv, const CaptureRequest& request) {
     return reply->ExitCode;
 }
 
+// --ocr IMAGE: the image file's text on stdout, in this process (no display needed).
+int ReadImageText(const QString& file) {
+    QString error;
+    const QImage image = codecs::ReadImage(file, nullptr, &error);
+    if (image.isNull())
+        return Failed(QStringLiteral("无法读取图像 \"%1\"%2")
+                          .arg(file, error.isEmpty() ? QString() : QStringLiteral("：") + error));
+    const ocr::RecognitionOutcome r = ocr::Recognize(image);
+    if (!r.ok)
+        return Failed(r.error);
+    if (r.text.truncated)
+        std::fprintf(stderr, "%s: %s\n", kProgram,
+                     QStringLiteral("图像过大，只识别了上面 %1 行像素")
+                         .arg(r.text.rowsRead)
+                         .toLocal8Bit()
+                         .constData());
+    const QString text = r.text.Joined();
+    if (!text.isEmpty())
+        std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    return ToInt(ExitCode::Delivered);
+}
+
 QString OwnProgram() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
@@ -136,6 +160,8 @@ int RunCommandLine(int& argc, char** argv, const QStringList& arguments) {
     case CommandLine::Action::Panel:
         std::fprintf(stderr, "%s: %s\n", kProgram, cl.Error.toLocal8Bit().constData());
         return ToInt(ExitCode::Usage);
+    case CommandLine::Action::ReadText:
+        return ReadImageText(cl.ImageFile);
     case CommandLine::Action::Capture:
         break;
     }

@@ -16,6 +16,8 @@ CaptureDestination RequestedDestination(const CaptureRequest& request,
         return CaptureDestination::AutoSave;
     case RequestDestination::Printer:
         return CaptureDestination::Printer;
+    case RequestDestination::Text:
+        return CaptureDestination::Text;
     case RequestDestination::Editor:
     case RequestDestination::File:
         break;
@@ -75,6 +77,8 @@ DeliveryOutcome DeliverRequested(QImage picture, const CaptureRequest& request,
     out = DeliverCapture(std::move(picture), destination, settings, sv);
     if (!out.SavedFile.isEmpty())
         once(ExitCode::Delivered, out.SavedFile);
+    else if (!out.CopiedText.isEmpty())
+        once(ExitCode::Delivered, out.CopiedText); // printed for the caller as well
     else if (out.Copied || out.Printed)
         once(ExitCode::Delivered, QString());
     else if (!out.ShownInEditor && !why.isEmpty())

@@ -20,6 +20,7 @@
 #include "platform/PlatformApi.h"
 #include "util/Guarded.h"
 #include "util/OrvikUtils.h"
+#include "view/TextReadingWait.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -230,6 +231,14 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
             // The display server knows the new owner before anyone is told it is there.
             pf.Sync();
         };
+        sv.SetClipboardText = [&](const QString& text) {
+            if (QClipboard* cb = QGuiApplication::clipboard())
+                cb->setText(text);
+            pf.Sync();
+        };
+        sv.RecognizeText = [](const QImage& picture) {
+            return ToTextReading(ReadTextResponsively(nullptr, picture));
+        };
         sv.SaveDialog = [](SaveDialogRequest& request) { return ShowSaveImageDialog(nullptr, request); };
         sv.Print = [&](const QImage& image) { return ShowPrintWindow(image, settings, true, nullptr); };
         sv.Names = DefaultFileNameEnvironment();
@@ -242,7 +251,7 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
         // The serial of a template moved on: the next auto-save goes on from there.
         if (settings.AutoSerial != serial)
             store.Save();
-        if (outcome.Copied) {
+        if (outcome.Copied || !outcome.CopiedText.isEmpty()) {
             // Served as clipboard tools do: until another program owns the clipboard.
             QClipboard* cb = QGuiApplication::clipboard();
             if (cb && cb->ownsClipboard()) {

@@ -321,7 +321,8 @@ void TMainPanel::RunOverlayCapture(CaptureRun& run) {
     // The click that started the command must not reach the overlay.
     const bool flush = mode == CaptureCommand::WindowObject || mode == CaptureCommand::Rectangle;
     // The scrolling capture's picture of the desktop is only for choosing: never a pointer.
-    const bool withCursor = mode != CaptureCommand::Scrolling && run.WithPointer(Settings()->DisplayMouseCursor);
+    const bool withCursor =
+        mode != CaptureCommand::Scrolling && run.WithPointer(Settings()->DisplayMouseCursor);
     form->Run(Grabber(), withCursor, flush);
     if (form->HasResult()) {
         PlayCaptureSound();

@@ -318,18 +318,7 @@ void TMainPanel::Deliver(CaptureRun& run) {
 // The capture's text, read off the GUI thread; the panel answers while it is read, and the
 // progress window's "取消" ends the wait (the capture then goes to the editor).
 TextReading TMainPanel::ReadCaptureText(const QImage& picture) {
-    TextReading out;
-    QString why;
-    if (ocr::FindModelFolder(&why).isEmpty()) {
-        out.error = why;
-        return out;
-    }
-    const ocr::RecognitionOutcome r = ReadTextResponsively(this, picture);
-    out.ok = r.ok;
-    out.cancelled = r.cancelled;
-    out.error = r.error;
-    out.text = r.text.Joined();
-    return out;
+    return ToTextReading(ReadTextResponsively(this, picture));
 }
 
 void TMainPanel::NotifyDelivered(const DeliveryOutcome& outcome, const QImage& picture) {

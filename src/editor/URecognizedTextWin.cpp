@@ -51,7 +51,8 @@ QString TRecognizedTextWin::Text() const {
 
 // What the box holds now, corrections included; the selected part when there is one.
 void TRecognizedTextWin::BntCopyClick() {
-    const QString selected = edit_->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QString selected =
+        edit_->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     QApplication::clipboard()->setText(selected.isEmpty() ? Text() : selected);
 }
 

@@ -356,7 +356,8 @@ void TimgFrame::BuildPopups() {
         AddAction(s, "SaveSelectiontoFile1", "选区另存为...", none, [this] { SaveSelectiontoFile1Click(); }),
         "Alt+S");
     AddAction(s, "Print2", "打印", none, [this] { BntPrintClick(); });
-    shown(AddAction(s, "RecognizeText1", "识别文字", none, [this] { MenuRecognizeTextClick(); }), "Ctrl+Shift+T");
+    shown(AddAction(s, "RecognizeText1", "识别文字", none, [this] { MenuRecognizeTextClick(); }),
+          "Ctrl+Shift+T");
     s->addSeparator();
     AddAction(s, "ClearSelection1", "取消选择", none, [this] { MenuSelectNoneClick(); });
     shown(AddAction(s, "InvertSelection1", "反向选择", none, [this] { MenuInvertSelectionClick(); }),

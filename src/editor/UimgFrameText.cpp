@@ -1,13 +1,12 @@
 // The editor's "识别文字": the selection's text, or the whole picture's, read off the GUI
 // thread and shown in a small window.
-#include "UimgFrame.h"
 #include "URecognizedTextWin.h"
+#include "UimgFrame.h"
 
 #include "ocr/TextRecognizer.h"
 #include "view/TextReadingWait.h"
 
 #include <QAction>
-
 
 namespace zc {
 
@@ -42,11 +41,13 @@ void TimgFrame::MenuRecognizeTextClick() {
         }
         const QString text = r.text.Joined();
         if (text.isEmpty()) {
-            Inform(ImageEn->Selected() ? QStringLiteral("选区中没有找到文字。") : QStringLiteral("图片中没有找到文字。"));
+            Inform(ImageEn->Selected() ? QStringLiteral("选区中没有找到文字。")
+                                       : QStringLiteral("图片中没有找到文字。"));
             return;
         }
-        const QString note = r.text.truncated ? QStringLiteral("图片过大，只识别了上面 %1 行像素。").arg(r.text.rowsRead)
-                                              : QString();
+        const QString note = r.text.truncated
+                                 ? QStringLiteral("图片过大，只识别了上面 %1 行像素。").arg(r.text.rowsRead)
+                                 : QString();
         if (!textWin_)
             textWin_ = new TRecognizedTextWin(window());
         textWin_->ShowText(text, note);

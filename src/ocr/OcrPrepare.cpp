@@ -95,8 +95,8 @@ PreparedPicture PrepareForRecognition(const QImage& source, int targetTextHeight
         const QSize size(int(std::lround(w * scale)), int(std::lround(grey.height() * scale)));
         // Lanczos keeps the strokes' edges sharper than bilinear scaling: strokes that run
         // together are what makes one character read as another.
-        const QImage scaled = imaging::ResampleLanczos3(grey.convertToFormat(QImage::Format_RGB32), size.width(),
-                                                        size.height());
+        const QImage scaled = imaging::ResampleLanczos3(grey.convertToFormat(QImage::Format_RGB32),
+                                                        size.width(), size.height());
         if (scaled.isNull())
             return p;
         grey = scaled.convertToFormat(QImage::Format_Grayscale8);

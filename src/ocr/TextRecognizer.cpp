@@ -53,7 +53,8 @@ bool LoadLocked(Engine& e, QString* why) {
     if (api->Init(path.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) != 0) {
         qCWarning(lcOcr) << "the recognition models in" << folder << "could not be loaded";
         if (why)
-            *why = QStringLiteral("无法载入文字识别模型（%1），请重新安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。")
+            *why = QStringLiteral(
+                       "无法载入文字识别模型（%1），请重新安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。")
                        .arg(folder);
         return false;
     }

@@ -122,6 +122,15 @@ DeliveryOutcome CopyText(QImage capture, const DeliveryServices& sv) {
 
 } // namespace
 
+TextReading ToTextReading(const ocr::RecognitionOutcome& r) {
+    TextReading out;
+    out.ok = r.ok;
+    out.cancelled = r.cancelled;
+    out.error = r.error;
+    out.text = r.text.Joined();
+    return out;
+}
+
 DeliveryOutcome DeliverCapture(QImage capture, CaptureDestination destination, TProgramSettings& s,
                                const DeliveryServices& sv) {
     if (destination == CaptureDestination::AutoSave &&

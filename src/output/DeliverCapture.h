@@ -4,6 +4,7 @@
 // clipboard. The editor is one destination among them, and the one every failed write, print
 // or reading falls back to,
 // so a capture is never lost. The windows involved come in as services; no widgets here.
+#include "ocr/TextRecognizer.h"
 #include "output/CaptureDestination.h"
 #include "output/PrintOutcome.h"
 #include "output/SaveDialogRequest.h"
@@ -23,6 +24,9 @@ struct TextReading {
     QString text;
     QString error; // for the user, when not ok and not cancelled
 };
+
+// A reading's outcome as the delivery takes it.
+TextReading ToTextReading(const ocr::RecognitionOutcome& outcome);
 
 struct DeliveryServices {
     // Shows the capture in a new editor window and returns when that closes.

@@ -56,6 +56,11 @@ TEST(CommandLineTest, ModesAndDestinations) {
          CaptureArea::Command,
          RequestDestination::Printer,
          {}},
+        {{"--capture", "rect", "--to", "text"},
+         CaptureCommand::Rectangle,
+         CaptureArea::Command,
+         RequestDestination::Text,
+         {}},
         {{"--capture", "freehand", "--to", "file:shot.png"},
          CaptureCommand::Freehand,
          CaptureArea::Command,
@@ -114,6 +119,9 @@ TEST(CommandLineTest, HelpVersionAndThePanelsOwnStart) {
     EXPECT_EQ(Parse({"-h"}).What, Action::Help);
     EXPECT_EQ(Parse({"--capture", "bogus", "--help"}).What, Action::Error) << "read in order";
     EXPECT_EQ(Parse({"--version"}).What, Action::Version);
+    const CommandLine ocr = Parse({"--ocr", "shots/a b.png"});
+    EXPECT_EQ(ocr.What, Action::ReadText);
+    EXPECT_EQ(ocr.ImageFile, "/work/dir/shots/a b.png");
     EXPECT_TRUE(VersionText().startsWith("zembrite-capture "));
     for (const QStringList& args : {QStringList{}, QStringList{"-SILENT"}, QStringList{"other", "-SILENT"}}) {
         EXPECT_FALSE(IsCommandLineRequest(args));
@@ -151,6 +159,9 @@ TEST(CommandLineTest, MalformedArgumentsAreRefusedWithALine) {
         {"--capture", "full", "-SILENT"},
         {"--to", "clipboard"},
         {"--help=1"},
+        {"--ocr"},
+        {"--ocr", "a.png", "--capture", "full"},
+        {"--ocr", "a.png", "--to", "text"},
     };
     for (const QStringList& args : bad) {
         const CommandLine cl = Parse(args);
@@ -252,6 +263,8 @@ TEST(RequestDeliveryTest, AnswersOnceAndKeepsWhatWasNotDelivered) {
         {"auto-save without a folder", RequestDestination::AutoSave, {}, ExitCode::Failed, true},
         {"printer that fails", RequestDestination::Printer, {}, ExitCode::Failed, true},
         {"save dialog cancelled", RequestDestination::Settings, {}, ExitCode::Cancelled, false},
+        {"text", RequestDestination::Text, {}, ExitCode::Delivered, false},
+        {"no text", RequestDestination::Text, QStringLiteral("-"), ExitCode::Failed, true},
     };
     for (const Case& c : cases) {
         TProgramSettings settings(96);
@@ -266,13 +279,19 @@ TEST(RequestDeliveryTest, AnswersOnceAndKeepsWhatWasNotDelivered) {
         sv.SetClipboardImage = [](const QImage&) {};
         sv.SaveDialog = [](SaveDialogRequest&) { return false; };
         sv.Print = [](const QImage&) { return PrintOutcome::Failed; };
+        // "-" stands for a capture with no text in it.
+        sv.RecognizeText = [&](const QImage&) {
+            return TextReading{true, false, c.file == "-" ? QString() : QStringLiteral("文字"), {}};
+        };
+        QString clipboardText;
+        sv.SetClipboardText = [&](const QString& t) { clipboardText = t; };
         bool boxShown = false;
         sv.ShowError = sv.Inform = [&](const QString&) { boxShown = true; };
         sv.Names.DirExists = [](const QString& f) { return QFileInfo(f).isDir(); };
         sv.Names.FileExists = [](const QString& f) { return QFileInfo::exists(f); };
         CaptureRequest request;
         request.Destination = c.destination;
-        request.File = c.file;
+        request.File = c.destination == RequestDestination::File ? c.file : QString();
         DeliverRequested(picture, request, CaptureDestination::SaveAs, settings, sv,
                          [&](ExitCode code, const QString& text) {
                              answers.append({code, text});
@@ -287,8 +306,12 @@ TEST(RequestDeliveryTest, AnswersOnceAndKeepsWhatWasNotDelivered) {
         if (c.code == ExitCode::Failed) {
             EXPECT_FALSE(answers[0].second.isEmpty()) << c.name;
         }
-        if (!c.file.isEmpty() && c.code == ExitCode::Delivered) {
+        if (c.destination == RequestDestination::File && c.code == ExitCode::Delivered) {
             EXPECT_EQ(answers[0].second, c.file) << c.name;
+        }
+        if (c.destination == RequestDestination::Text && c.code == ExitCode::Delivered) {
+            EXPECT_EQ(answers[0].second, QStringLiteral("文字")) << "the text is printed too";
+            EXPECT_EQ(clipboardText, QStringLiteral("文字"));
         }
     }
 }

@@ -318,3 +318,32 @@ TEST_F(CommandLineX11Test, PassedToTheRunningProgram) {
     EXPECT_EQ(busy.code, 4);
     EXPECT_FALSE(QFileInfo::exists(Work("busy.png")));
 }
+
+// The text of a region of the screen to the clipboard and stdout, and the text of an image
+// file; a file that cannot be read says so.
+TEST_F(CommandLineX11Test, TextFromTheScreenAndFromAFile) {
+    if (!QFileInfo::exists("/usr/share/tesseract-ocr/5/tessdata/chi_sim.traineddata"))
+        GTEST_SKIP() << "no recognition models";
+    const QString file = dir.filePath("text.png");
+    RunTool("convert", {"-size", "1920x1080", "xc:white", "-font",
+                        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "-pointsize", "16", "-fill",
+                        "black", "-draw", "text 20,40 '屏幕上的文字 text on screen'", file});
+    const QImage shown(file);
+    ASSERT_FALSE(shown.isNull());
+    RunTool("display", {"-window", "root", file});
+    ASSERT_TRUE(WaitFor(
+        [&] { return Mismatch(Screen().copy(0, 0, 400, 60), shown.copy(0, 0, 400, 60)).empty(); }, 10000));
+    const QString expected = QStringLiteral("屏幕上的文字 text on screen");
+    const Outcome text = Run({"--capture", "region:0,0,600,80", "--no-effects", "--to", "text"});
+    EXPECT_EQ(text.code, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, expected);
+    EXPECT_EQ(RunTool("xclip", {"-selection", "clipboard", "-o"}).trimmed(), expected);
+    RunTool("sh", {"-c", "echo taken | xclip -selection clipboard -i"}); // lets the serving process go
+
+    const Outcome fromFile = Run({"--ocr", file});
+    EXPECT_EQ(fromFile.code, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(fromFile.out, expected);
+    const Outcome missing = Run({"--ocr", dir.filePath("missing.png")});
+    EXPECT_EQ(missing.code, 4);
+    EXPECT_FALSE(missing.err.isEmpty());
+}

@@ -84,7 +84,8 @@ TEST_F(RecognizeTextTest, CancellingLeavesTheEditorAsItWas) {
         font.setPixelSize(12);
         p.setFont(font);
         for (int y = 20; y < 2000; y += 18)
-            p.drawText(10, y, QStringLiteral("很长的一页文字 a long page of text to read %1").arg(y).repeated(4));
+            p.drawText(10, y,
+                       QStringLiteral("很长的一页文字 a long page of text to read %1").arg(y).repeated(4));
     }
     frame->ImageEn->SetImage(big);
     bool cancelled = false;
@@ -126,7 +127,8 @@ TEST(RecognizeTextCommand, WithoutTheModelsTheCommandIsDisabledWithAHint) {
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
     }
-    EXPECT_TRUE(frame.findChild<QAction*>("MenuOcr")->toolTip().contains(QStringLiteral("tesseract-ocr-chi-sim")));
+    EXPECT_TRUE(
+        frame.findChild<QAction*>("MenuOcr")->toolTip().contains(QStringLiteral("tesseract-ocr-chi-sim")));
     qunsetenv("ZC_TESSDATA");
     frame.UpdateCommandStates();
     EXPECT_EQ(frame.findChild<QAction*>("MenuOcr")->isEnabled(), TimgFrame::TextRecognitionAvailable());

@@ -17,7 +17,8 @@ QImage Bars(int lines, int height, bool lightOnDark, int width = 400) {
     img.fill(lightOnDark ? QColor(20, 30, 40) : QColor(250, 250, 245));
     QPainter p(&img);
     for (int i = 0; i < lines; ++i)
-        p.fillRect(10, (2 * i + 1) * height, width / 2, height, lightOnDark ? QColor(230, 230, 230) : Qt::black);
+        p.fillRect(10, (2 * i + 1) * height, width / 2, height,
+                   lightOnDark ? QColor(230, 230, 230) : Qt::black);
     return img;
 }
 
@@ -42,7 +43,7 @@ TEST(OcrPrepare, TextComesOutDarkOnLightAndScaledToTheTargetHeight) {
         EXPECT_DOUBLE_EQ(p.scale, 2.0);
         ASSERT_EQ(p.grey.format(), QImage::Format_Grayscale8);
         EXPECT_EQ(p.grey.size(), QSize(800, 11 * 14 * 2));
-        EXPECT_GT(qGray(p.grey.pixel(5, 5)), 200);          // the ground is light
+        EXPECT_GT(qGray(p.grey.pixel(5, 5)), 200);            // the ground is light
         EXPECT_LT(qGray(p.grey.pixel(150, 14 * 2 + 14)), 60); // the first bar is dark
         EXPECT_DOUBLE_EQ(PrepareForRecognition(Bars(5, 14, lightOnDark), 0).scale, 1.0);
     }

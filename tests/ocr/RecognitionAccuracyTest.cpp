@@ -1,7 +1,8 @@
 // Recognition of rendered screen text: Chinese, English, mixed, digits and addresses at 12–20
 // pixels, dark on light and light on dark, in the desktop's CJK font. Each must come out at
 // least 90 % right (edit distance, whitespace ignored), 99 % over the whole table, and never
-// worse than the tesseract command on the same picture. The table is printed. Also: missing models and pictures with nothing to read.
+// worse than the tesseract command on the same picture. The table is printed. Also: missing models and
+// pictures with nothing to read.
 #include "ocr/TextRecognizer.h"
 
 #include <QFontDatabase>
@@ -103,7 +104,11 @@ TEST(RecognitionAccuracy, RenderedScreenTextReadsAsWellAsTheCommandAndAlmostAllR
             for (bool lightOnDark : {false, true}) {
                 const QImage img = Render(text, size, lightOnDark);
                 const RecognitionOutcome r = Recognize(img);
-                SCOPED_TRACE(QStringLiteral("%1 px%2: %3").arg(size).arg(lightOnDark ? " light on dark" : "").arg(text).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 px%2: %3")
+                                 .arg(size)
+                                 .arg(lightOnDark ? " light on dark" : "")
+                                 .arg(text)
+                                 .toStdString());
                 ASSERT_TRUE(r.ok) << r.error.toStdString();
                 const QString got = r.text.Joined();
                 const double ours = CharactersRight(text, got);
@@ -140,8 +145,8 @@ TEST(RecognitionAccuracy, LinesComeWithRectanglesInThePicturesPixels) {
     ASSERT_EQ(r.text.lines.size(), 2) << r.text.Joined().toStdString();
     EXPECT_EQ(r.text.lines[0].text, QStringLiteral("第一行文字 first line"));
     EXPECT_EQ(r.text.lines[1].text, QStringLiteral("第二行文字 second line"));
-    EXPECT_TRUE(QRect(15, 20, 300, 30).contains(r.text.lines[0].rect)) << r.text.lines[0].rect.x() << ","
-                                                                      << r.text.lines[0].rect.y();
+    EXPECT_TRUE(QRect(15, 20, 300, 30).contains(r.text.lines[0].rect))
+        << r.text.lines[0].rect.x() << "," << r.text.lines[0].rect.y();
     EXPECT_TRUE(QRect(15, 120, 300, 30).contains(r.text.lines[1].rect));
     EXPECT_GT(r.text.lines[0].confidence, 50.f);
 }
@@ -172,7 +177,8 @@ TEST(RecognitionAccuracy, NothingToReadAndMissingModelsAreToldApart) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a model");
     broken.close();
-    QFile::copy(empty.filePath(QStringLiteral("chi_sim.traineddata")), empty.filePath(QStringLiteral("eng.traineddata")));
+    QFile::copy(empty.filePath(QStringLiteral("chi_sim.traineddata")),
+                empty.filePath(QStringLiteral("eng.traineddata")));
     const RecognitionOutcome damaged = Recognize(Render(QStringLiteral("文字"), 16, false));
     EXPECT_FALSE(damaged.ok);
     EXPECT_FALSE(damaged.error.isEmpty());
@@ -186,7 +192,8 @@ TEST(RecognitionAccuracy, ACancelledRecognitionSaysSo) {
     EnsureGuiApp();
     if (FindModelFolder().isEmpty())
         GTEST_SKIP() << MissingModelsHint().toStdString();
-    const RecognitionOutcome r = Recognize(Render(QStringLiteral("取消识别"), 16, false), [] { return true; });
+    const RecognitionOutcome r =
+        Recognize(Render(QStringLiteral("取消识别"), 16, false), [] { return true; });
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.cancelled);
 }

@@ -18,7 +18,8 @@ inline constexpr int kFrameHeader = 8;
 inline constexpr int kMaxRequestPayload = 64 * 1024;
 inline constexpr int kMaxRequestArguments = 32;
 inline constexpr int kMaxArgumentBytes = 8 * 1024;
-inline constexpr int kMaxReplyPayload = 16 * 1024;
+// Room for a page of recognised text; the reply comes from the user's own program.
+inline constexpr int kMaxReplyPayload = 1024 * 1024;
 
 QByteArray EncodeRequest(const QStringList& arguments);
 QByteArray EncodeReply(int exitCode, const QString& text);
