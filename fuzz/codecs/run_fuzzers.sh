@@ -3,7 +3,7 @@
 # other (the machine is shared), each for SECONDS, on seeds from make_seeds.sh. Prints
 # each target's executions and keeps crashes in BUILD/fuzz-codecs-work/<reader>/.
 # ZC_FUZZ_FLAGS adds libFuzzer options (e.g. "-jobs=1 -workers=1": a job that finds
-# something is followed by a fresh one until the time is up; its log is fuzz-0.log there).
+# something is followed by a fresh one until the time is up).
 set -uo pipefail
 build=$(cd "${1:?usage: run_fuzzers.sh BUILD SECONDS [reader...]}" && pwd)
 seconds=${2:?}
@@ -27,7 +27,8 @@ for r in "${readers[@]}"; do
     -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=2 -max_len=65536 -print_final_stats=1 \
     "${dict[@]}" "${extra[@]}" -artifact_prefix="$work/$r/artifacts/") >"$log" 2>&1
   rc=$?
-  runs=$(cat "$log" "$work/$r"/fuzz-*.log 2>/dev/null | grep -o 'stat::number_of_executed_units: *[0-9]*' |
-    grep -o '[0-9]*$' | awk '{s += $1} END {if (NR) print s}')
+  # With -jobs, each job's log is copied into this one as the job ends: its totals add up.
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' |
+    awk '{s += $1} END {if (NR) print s}')
   echo "$r: exit $rc, ${runs:-?} executions, $(ls "$work/$r/artifacts" | wc -l) artifacts"
 done

@@ -196,6 +196,68 @@ void TakeSegment(const uint8_t* seg, size_t len, bool cod, size_t comps, CodingS
     }
 }
 
+// The reference grid of the SIZ marker: image size and offset, tile size and offset.
+struct Grid {
+    qint64 xs, ys, xo, yo, xt, yt, xto, yto;
+};
+
+// Adds each tile's samples, packets and code-blocks for every component's subsampling,
+// over the tile's full size (the edge tiles are counted whole: an estimate that errs on
+// the side of more).
+void Estimate(const Grid& g, const std::vector<std::pair<int, int>>& subsampling, const CodingStyle& style,
+              DeclaredWork* work) {
+    const double tiles = double(work->tiles);
+    const double tw = double(std::min(g.xt, g.xs - g.xto)), th = double(std::min(g.yt, g.ys - g.yto));
+    for (const auto& [dx, dy] : subsampling) {
+        const double cw = std::ceil(tw / dx), ch = std::ceil(th / dy);
+        work->samples += std::ceil(double(g.xs - g.xo) / dx) * std::ceil(double(g.ys - g.yo) / dy);
+        for (int res = 0; res <= style.levels; ++res) {
+            const double scale = std::ldexp(1.0, style.levels - res);
+            const double rw = std::ceil(cw / scale), rh = std::ceil(ch / scale);
+            const int pw = style.precinctW[res], ph = style.precinctH[res];
+            work->packets += double(style.layers) * std::ceil(rw / std::ldexp(1.0, pw)) *
+                             std::ceil(rh / std::ldexp(1.0, ph)) * tiles;
+            // Below the lowest resolution, bands are half the resolution's size and
+            // code-blocks no larger than half a precinct.
+            const int bands = res == 0 ? 1 : 3, shrink = res == 0 ? 0 : 1;
+            const int bw = std::max(0, std::min(style.blockW, pw - shrink)),
+                      bh = std::max(0, std::min(style.blockH, ph - shrink));
+            const double bandW = std::ceil(rw / (1 << shrink)), bandH = std::ceil(rh / (1 << shrink));
+            work->codeBlocks += bands * std::ceil(bandW / std::ldexp(1.0, bw)) *
+                                std::ceil(bandH / std::ldexp(1.0, bh)) * tiles;
+        }
+    }
+}
+
+double Cost(const DeclaredWork& work) {
+    return work.samples + 16 * work.codeBlocks + 4 * work.packets;
+}
+
+// The same estimate from what the decoder read of the main header, for a stream whose
+// markers we could not follow ourselves.
+DeclaredWork DecoderDeclared(const opj_image_t* im, const opj_codestream_info_v2_t* info) {
+    DeclaredWork work;
+    if (!im || !info || !info->m_default_tile_info.tccp_info || info->tdx == 0 || info->tdy == 0)
+        return work;
+    work.tiles = qint64(info->tw) * qint64(info->th);
+    const opj_tccp_info_t& tccp = info->m_default_tile_info.tccp_info[0];
+    CodingStyle style;
+    style.levels = int(std::clamp<OPJ_UINT32>(tccp.numresolutions, 1, 33)) - 1;
+    style.layers = int(std::max<OPJ_UINT32>(1, info->m_default_tile_info.numlayers));
+    style.blockW = int(std::clamp<OPJ_UINT32>(tccp.cblkw, 2, 10));
+    style.blockH = int(std::clamp<OPJ_UINT32>(tccp.cblkh, 2, 10));
+    for (int res = 0; res <= style.levels; ++res) {
+        style.precinctW[res] = int(std::min<OPJ_UINT32>(tccp.prcw[res], 15));
+        style.precinctH[res] = int(std::min<OPJ_UINT32>(tccp.prch[res], 15));
+    }
+    std::vector<std::pair<int, int>> subsampling;
+    for (OPJ_UINT32 c = 0; c < im->numcomps; ++c)
+        subsampling.emplace_back(std::max<int>(1, int(im->comps[c].dx)), std::max<int>(1, int(im->comps[c].dy)));
+    Estimate(Grid{im->x1, im->y1, im->x0, im->y0, info->tdx, info->tdy, info->tx0, info->ty0}, subsampling, style,
+             &work);
+    return work;
+}
+
 // Reads the SIZ marker and every COD and COC segment of the main and tile-part headers
 // (hopping from tile-part to tile-part, never into the packets). In a .jp2 file the code
 // stream is the "jp2c" box; a box running past the end is taken to end with the file.
@@ -269,28 +331,7 @@ DeclaredWork Declared(const uint8_t* d, size_t n, bool jp2) {
                         &style);
         pos += 2 + len;
     }
-    // Each tile's resolutions, precincts and code-blocks, over the tile's full size (the
-    // edge tiles are counted whole: an estimate that errs on the side of more).
-    const double tw = double(std::min(xt, xs - xto)), th = double(std::min(yt, ys - yto));
-    for (const auto& [dx, dy] : subsampling) {
-        const double cw = std::ceil(tw / dx), ch = std::ceil(th / dy);
-        work.samples += std::ceil(double(xs - xo) / dx) * std::ceil(double(ys - yo) / dy);
-        for (int res = 0; res <= style.levels; ++res) {
-            const double scale = std::ldexp(1.0, style.levels - res);
-            const double rw = std::ceil(cw / scale), rh = std::ceil(ch / scale);
-            const int pw = style.precinctW[res], ph = style.precinctH[res];
-            work.packets += double(style.layers) * std::ceil(rw / std::ldexp(1.0, pw)) *
-                            std::ceil(rh / std::ldexp(1.0, ph)) * double(work.tiles);
-            // Below the lowest resolution, bands are half the resolution's size and
-            // code-blocks no larger than half a precinct.
-            const int bands = res == 0 ? 1 : 3, shrink = res == 0 ? 0 : 1;
-            const int bw = std::max(0, std::min(style.blockW, pw - shrink)),
-                      bh = std::max(0, std::min(style.blockH, ph - shrink));
-            const double bandW = std::ceil(rw / (1 << shrink)), bandH = std::ceil(rh / (1 << shrink));
-            work.codeBlocks += bands * std::ceil(bandW / std::ldexp(1.0, bw)) * std::ceil(bandH / std::ldexp(1.0, bh)) *
-                               double(work.tiles);
-        }
-    }
+    Estimate(Grid{xs, ys, xo, yo, xt, yt, xto, yto}, subsampling, style, &work);
     return work;
 }
 
@@ -358,8 +399,9 @@ int Sample(const opj_image_comp_t& c, int x, int y, int w, int h) {
 }
 
 
-// Decodes the whole picture in this process; fills bitsPerSample and samplesPerPixel.
-QImage Decode(ByteReader r, bool file, ImageParams* p, QString* e) {
+// Decodes the whole picture in this process; fills bitsPerSample and samplesPerPixel. When
+// `allowance` is above zero, a header asking for more work than that is refused.
+QImage Decode(ByteReader r, bool file, double allowance, ImageParams* p, QString* e) {
     ReadBuffer buf{r.data(), r.size(), 0};
     Codec c;
     QString message;
@@ -395,7 +437,16 @@ QImage Decode(ByteReader r, bool file, ImageParams* p, QString* e) {
     // not be read.
     opj_codestream_info_v2_t* info = opj_get_cstr_info(c.codec);
     const qint64 tiles = info ? qint64(info->tw) * qint64(info->th) : 0;
+    const DeclaredWork work = allowance > 0 ? DecoderDeclared(im, info) : DeclaredWork{};
     opj_destroy_cstr_info(&info);
+    if (allowance > 0 && Cost(work) > allowance)
+        return Refuse(lcJp2(),
+                      QStringLiteral("JPEG 2000 of %1 bytes asking for %2 samples, %3 code-blocks and %4 packets")
+                          .arg(r.size())
+                          .arg(work.samples, 0, 'g', 4)
+                          .arg(work.codeBlocks, 0, 'g', 4)
+                          .arg(work.packets, 0, 'g', 4),
+                      e);
     if (tiles <= 0 || tiles * 14 > qint64(r.size())) {
         Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(tiles));
         return {};
@@ -450,7 +501,7 @@ QImage Decode(ByteReader r, bool file, ImageParams* p, QString* e) {
 QByteArray DecodeToBytes(ByteReader r, bool file) {
     ImageParams p;
     QString why;
-    const QImage image = Decode(r, file, &p, &why);
+    const QImage image = Decode(r, file, 0, &p, &why);
     if (image.isNull())
         return QByteArray("E") + why.toUtf8();
     const qint32 head[5] = {image.width(), image.height(), image.hasAlphaChannel() ? 1 : 0, p.bitsPerSample,
@@ -511,9 +562,11 @@ QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
     // for seconds to minutes and gigabytes. A file that asks for far more than its bytes can
     // describe is decoded in a child process with a time limit; the rest here, in time that
     // grows with the file.
-    const double cost = work.samples + 16 * work.codeBlocks + 4 * work.packets;
+    // Where the markers could not be followed (the decoder will most likely refuse the
+    // stream too), the decoder's own reading of the main header is held to the same rule.
+    const double allowance = double(r.size()) * kWorkPerByte + kWorkInProcess;
     QImage image;
-    if (work.tiles < 0 || cost > double(r.size()) * kWorkPerByte + kWorkInProcess) {
+    if (work.tiles > 0 && Cost(work) > allowance) {
         QString why;
         const std::optional<QByteArray> answer =
             RunInChild([r, file] { return DecodeToBytes(r, file); }, kDecodeLimitMs, &why);
@@ -529,7 +582,7 @@ QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
                           e);
         image = FromBytes(*answer, p, e);
     } else {
-        image = Decode(r, file, p, e);
+        image = Decode(r, file, work.tiles > 0 ? 0 : allowance, p, e);
     }
     if (p && !image.isNull()) {
         p->formatName = file ? QStringLiteral("JP2") : QStringLiteral("J2K");
