@@ -22,9 +22,9 @@ constexpr double kInchPerMetre = 0.0254;
 // Decoding work (samples, plus code-blocks and packets weighted by what each costs the
 // decoder) a file may ask for per byte, and in any case, before it is decoded apart.
 constexpr double kWorkPerByte = 256;
-constexpr double kWorkInProcess = 4 << 20;
+constexpr double kWorkInProcess = 1 << 20;
 // A picture the child process decodes is a small file's: within this it is done, or refused.
-constexpr int kDecodeLimitMs = 1500;
+constexpr int kDecodeLimitMs = 1000;
 
 struct ReadBuffer {
     const uint8_t* d;

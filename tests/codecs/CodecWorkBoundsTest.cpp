@@ -255,16 +255,15 @@ TEST(ReaderWork, Jp2HeadersAskingForHugeWorkAreBounded) {
 // A small file asking for more work than its bytes describe is decoded apart, and what
 // comes back is the picture itself.
 TEST(ReaderWork, Jp2DecodedApartReadsTheSame) {
-    // Code-blocks of 4 × 4 samples double the work a sample costs.
-    const QByteArray blank = MakeJ2k({1500, 1500, 5, 1, 0});
+    const QByteArray blank = MakeJ2k({1200, 1000});
     ASSERT_LT(blank.size(), 200);
     const Outcome o = Read(blank);
     ASSERT_FALSE(o.image.isNull()) << o.error.toStdString() << o.log.join('\n').toStdString();
-    EXPECT_EQ(o.image.size(), QSize(1500, 1500));
+    EXPECT_EQ(o.image.size(), QSize(1200, 1000));
     EXPECT_EQ(o.image.format(), QImage::Format_RGB32);
     // Zero samples, shifted back to the middle of their range.
     EXPECT_EQ(o.image.pixel(0, 0), qRgb(128, 128, 128));
-    EXPECT_EQ(o.image.pixel(1499, 1499), qRgb(128, 128, 128));
+    EXPECT_EQ(o.image.pixel(1199, 999), qRgb(128, 128, 128));
     ImageParams p;
     ASSERT_FALSE(ReadImage(blank, &p).isNull());
     EXPECT_EQ(p.formatName, QStringLiteral("J2K"));
