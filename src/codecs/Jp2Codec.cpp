@@ -310,10 +310,12 @@ DeclaredWork Declared(const uint8_t* d, size_t n, bool jp2) {
             if (pos + 12 > size)
                 break;
             const qint64 psot = u32(pos + 6);
+            // Only this tile-part's header is read: the walk stays linear in the file.
+            const size_t end = psot >= 14 ? size_t(std::min<qint64>(qint64(size), qint64(pos) + psot)) : size;
             size_t hdr = pos + 12;
-            while (hdr + 4 <= size && u16(hdr) != 0xFF93) {
+            while (hdr + 4 <= end && u16(hdr) != 0xFF93) {
                 const size_t m = u16(hdr), l = u16(hdr + 2);
-                if (l < 2 || hdr + 2 + l > size)
+                if (l < 2 || hdr + 2 + l > end)
                     break;
                 if (m == 0xFF52 || m == 0xFF53)
                     TakeSegment(s + hdr + 4, l - 2, m == 0xFF52, comps, &style);

@@ -48,6 +48,8 @@ struct J2k {
     int blockExp = 4;     // code-block sides of 2^(blockExp + 2)
     int precinctExp = 0;  // 0: no precinct partition (one precinct per resolution)
     bool truncated = false; // the tile-part holds a few packets, not all it declares
+    bool styleInTilePart = false; // the main header's style is ordinary; the tile-part's is this
+    int comment = 0;              // bytes of comment in the main header
 };
 
 // A code stream whose every packet is empty: a valid mid-grey picture of any declared
@@ -75,12 +77,20 @@ QByteArray MakeJ2k(const J2k& j) {
     qcd += char(8 << 3);
     for (int l = 0; l < j.levels; ++l)
         qcd += QByteArray::fromHex("484850");
-    for (const auto& [code, payload] : {std::pair{0x51, siz}, std::pair{0x52, cod}, std::pair{0x5C, qcd}}) {
-        out += char(0xFF);
-        out += char(code);
-        Be16(out, uint32_t(payload.size() + 2));
-        out += payload;
-    }
+    const auto segment = [](int code, const QByteArray& payload) {
+        QByteArray m(1, char(0xFF));
+        m += char(code);
+        Be16(m, uint32_t(payload.size() + 2));
+        return m + payload;
+    };
+    QByteArray ordinary = cod;
+    ordinary[0] = 0;
+    ordinary[6] = ordinary[7] = 4;
+    ordinary.truncate(10);
+    out += segment(0x51, siz) + segment(0x52, j.styleInTilePart ? ordinary : cod) + segment(0x5C, qcd);
+    if (j.comment)
+        out += segment(0x64, QByteArray(2, '\0') + QByteArray(j.comment, 'c'));
+    const QByteArray tileStyle = j.styleInTilePart ? segment(0x52, cod) : QByteArray();
     qint64 packets = qint64(j.layers) * (j.levels + 1);
     if (j.precinctExp) {
         packets = 0;
@@ -94,10 +104,10 @@ QByteArray MakeJ2k(const J2k& j) {
     out += QByteArray("\xFF\x90", 2);
     Be16(out, 10);
     Be16(out, 0);
-    Be32(out, uint32_t(12 + body.size()));
+    Be32(out, uint32_t(12 + tileStyle.size() + body.size()));
     out += char(0);
     out += char(1);
-    return out + body + QByteArray("\xFF\xD9", 2);
+    return out + tileStyle + body + QByteArray("\xFF\xD9", 2);
 }
 
 // A GIF89a with a 1 × 1 frame at the screen's corner.
@@ -227,7 +237,7 @@ TEST(ReaderWork, TiffWithThousandsOfSamplesPerPixelIsRefused) {
     }
 }
 
-// Code streams of a hundred bytes or so whose headers alone kept the decoder busy for
+// Code streams of a hundred bytes or so (the last padded to 16 kB) whose headers alone kept the decoder busy for
 // seconds to minutes and gigabytes (measured before: 7 s and 2.5 GB for the first, 3 s and
 // 2 GB for the small code-blocks, over a minute and 8 GB for the precincts).
 TEST(ReaderWork, Jp2HeadersAskingForHugeWorkAreBounded) {
@@ -240,6 +250,9 @@ TEST(ReaderWork, Jp2HeadersAskingForHugeWorkAreBounded) {
         {"code-blocks of 4 × 4", {8000, 8000, 1, 1, 0}},
         {"precincts of 2 × 2 in 100 layers, packets missing", {4096, 4096, 1, 100, 0, 1, true}},
         {"65,535 layers, packets missing", {2048, 2048, 5, 65535, 4, 0, true}},
+        // Ordinary in the main header and in size for the file; the tile-part names the cost.
+        {"precincts of 2 × 2 named in the tile-part header",
+         {2048, 2048, 1, 100, 0, 1, true, true, 16000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
