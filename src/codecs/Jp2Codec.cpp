@@ -149,10 +149,10 @@ bool FindBox(const uint8_t* d, size_t at, size_t end, const char* type, size_t* 
 
 // What a code stream's headers ask the decoder to build, whatever the file then holds.
 struct DeclaredWork {
-    qint64 tiles = 0;       // -1 when the SIZ marker cannot be read (the decoder then says why)
-    double samples = 0;     // of all components
-    double codeBlocks = 0;  // each a structure the decoder allocates and visits
-    double packets = 0;     // layers × precincts × components × tiles, each visited in turn
+    qint64 tiles = 0;      // -1 when the SIZ marker cannot be read (the decoder then says why)
+    double samples = 0;    // of all components
+    double codeBlocks = 0; // each a structure the decoder allocates and visits
+    double packets = 0;    // layers × precincts × components × tiles, each visited in turn
     size_t codestreamBytes = 0;
 };
 
@@ -252,9 +252,10 @@ DeclaredWork DecoderDeclared(const opj_image_t* im, const opj_codestream_info_v2
     }
     std::vector<std::pair<int, int>> subsampling;
     for (OPJ_UINT32 c = 0; c < im->numcomps; ++c)
-        subsampling.emplace_back(std::max<int>(1, int(im->comps[c].dx)), std::max<int>(1, int(im->comps[c].dy)));
-    Estimate(Grid{im->x1, im->y1, im->x0, im->y0, info->tdx, info->tdy, info->tx0, info->ty0}, subsampling, style,
-             &work);
+        subsampling.emplace_back(std::max<int>(1, int(im->comps[c].dx)),
+                                 std::max<int>(1, int(im->comps[c].dy)));
+    Estimate(Grid{im->x1, im->y1, im->x0, im->y0, info->tdx, info->tdy, info->tx0, info->ty0}, subsampling,
+             style, &work);
     return work;
 }
 
@@ -329,8 +330,8 @@ DeclaredWork Declared(const uint8_t* d, size_t n, bool jp2) {
         if (len < 2 || (marker >> 8) != 0xFF)
             break;
         if (marker == 0xFF52 || marker == 0xFF53)
-            TakeSegment(s + pos + 4, std::min(len - 2, size - std::min(size, pos + 4)), marker == 0xFF52, comps,
-                        &style);
+            TakeSegment(s + pos + 4, std::min(len - 2, size - std::min(size, pos + 4)), marker == 0xFF52,
+                        comps, &style);
         pos += 2 + len;
     }
     Estimate(Grid{xs, ys, xo, yo, xt, yt, xto, yto}, subsampling, style, &work);
@@ -400,7 +401,6 @@ int Sample(const opj_image_comp_t& c, int x, int y, int w, int h) {
     return std::clamp(v, 0, 255);
 }
 
-
 // Decodes the whole picture in this process; fills bitsPerSample and samplesPerPixel. When
 // `allowance` is above zero, a header asking for more work than that is refused.
 QImage Decode(ByteReader r, bool file, double allowance, ImageParams* p, QString* e) {
@@ -442,13 +442,14 @@ QImage Decode(ByteReader r, bool file, double allowance, ImageParams* p, QString
     const DeclaredWork work = allowance > 0 ? DecoderDeclared(im, info) : DeclaredWork{};
     opj_destroy_cstr_info(&info);
     if (allowance > 0 && Cost(work) > allowance)
-        return Refuse(lcJp2(),
-                      QStringLiteral("JPEG 2000 of %1 bytes asking for %2 samples, %3 code-blocks and %4 packets")
-                          .arg(r.size())
-                          .arg(work.samples, 0, 'g', 4)
-                          .arg(work.codeBlocks, 0, 'g', 4)
-                          .arg(work.packets, 0, 'g', 4),
-                      e);
+        return Refuse(
+            lcJp2(),
+            QStringLiteral("JPEG 2000 of %1 bytes asking for %2 samples, %3 code-blocks and %4 packets")
+                .arg(r.size())
+                .arg(work.samples, 0, 'g', 4)
+                .arg(work.codeBlocks, 0, 'g', 4)
+                .arg(work.packets, 0, 'g', 4),
+            e);
     if (tiles <= 0 || tiles * 14 > qint64(r.size())) {
         Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(tiles));
         return {};

@@ -45,9 +45,9 @@ struct J2k {
     uint32_t width, height;
     int levels = 5;
     int layers = 1;
-    int blockExp = 4;     // code-block sides of 2^(blockExp + 2)
-    int precinctExp = 0;  // 0: no precinct partition (one precinct per resolution)
-    bool truncated = false; // the tile-part holds a few packets, not all it declares
+    int blockExp = 4;             // code-block sides of 2^(blockExp + 2)
+    int precinctExp = 0;          // 0: no precinct partition (one precinct per resolution)
+    bool truncated = false;       // the tile-part holds a few packets, not all it declares
     bool styleInTilePart = false; // the main header's style is ordinary; the tile-part's is this
     int comment = 0;              // bytes of comment in the main header
 };
@@ -115,7 +115,9 @@ QByteArray GifWithScreen(int w, int h) {
     QByteArray b("GIF89a");
     Le16(b, uint32_t(w));
     Le16(b, uint32_t(h));
-    b += QByteArray::fromHex("f00000" "000000" "ffffff");
+    b += QByteArray::fromHex("f00000"
+                             "000000"
+                             "ffffff");
     b += ',';
     for (int v : {0, 0, 1, 1})
         Le16(b, uint32_t(v));
@@ -129,8 +131,8 @@ QByteArray DeflatedTiff(uint32_t w, uint32_t h, uint32_t samples, uint32_t bits)
     const QByteArray raw(int(qint64(w) * h * samples * bits / 8), '\0');
     QByteArray packed(int(compressBound(uLong(raw.size()))), '\0');
     uLongf packedSize = uLongf(packed.size());
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
-              uLong(raw.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()), 9);
     packed.truncate(int(packedSize));
     QByteArray b("II*\0", 4);
     Le32(b, 0); // the directory's place, set below
@@ -145,11 +147,18 @@ QByteArray DeflatedTiff(uint32_t w, uint32_t h, uint32_t samples, uint32_t bits)
     b.replace(4, 4, QByteArray(reinterpret_cast<const char*>(&ifd), 4));
     const struct {
         uint32_t tag, type, count, value;
-    } tags[] = {{256, 4, 1, w},         {257, 4, 1, h},
-                {258, 3, samples, samples > 2 ? bitsAt : samples == 2 ? bits | bits << 16 : bits},
-                {259, 3, 1, 8},          {262, 3, 1, 1},
-                {273, 4, 1, data},       {277, 3, 1, samples},
-                {278, 4, 1, h},          {279, 4, 1, uint32_t(packed.size())},
+    } tags[] = {{256, 4, 1, w},
+                {257, 4, 1, h},
+                {258, 3, samples,
+                 samples > 2    ? bitsAt
+                 : samples == 2 ? bits | bits << 16
+                                : bits},
+                {259, 3, 1, 8},
+                {262, 3, 1, 1},
+                {273, 4, 1, data},
+                {277, 3, 1, samples},
+                {278, 4, 1, h},
+                {279, 4, 1, uint32_t(packed.size())},
                 {284, 3, 1, 1}};
     Le16(b, std::size(tags));
     for (const auto& t : tags) {
@@ -206,8 +215,9 @@ void ExpectRefusedWithReason(const Outcome& o, const char* category) {
     EXPECT_TRUE(o.image.isNull());
     EXPECT_EQ(o.error, QString::fromUtf8(kUnknownFormatText));
     const QString prefix = QString::fromUtf8(category) + QStringLiteral(": file refused: ");
-    EXPECT_TRUE(std::any_of(o.log.begin(), o.log.end(), [&](const QString& l) { return l.startsWith(prefix); }))
-        << o.log.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(o.log.begin(), o.log.end(), [&](const QString& l) {
+        return l.startsWith(prefix);
+    })) << o.log.join('\n').toStdString();
 }
 
 // 62 bytes asked for a 16,000-pixel square screen: a gigabyte and seconds of filling for
@@ -237,9 +247,9 @@ TEST(ReaderWork, TiffWithThousandsOfSamplesPerPixelIsRefused) {
     }
 }
 
-// Code streams of a hundred bytes or so (the last padded to 16 kB) whose headers alone kept the decoder busy for
-// seconds to minutes and gigabytes (measured before: 7 s and 2.5 GB for the first, 3 s and
-// 2 GB for the small code-blocks, over a minute and 8 GB for the precincts).
+// Code streams of a hundred bytes or so (the last padded to 16 kB) whose headers alone kept the decoder busy
+// for seconds to minutes and gigabytes (measured before: 7 s and 2.5 GB for the first, 3 s and 2 GB for the
+// small code-blocks, over a minute and 8 GB for the precincts).
 TEST(ReaderWork, Jp2HeadersAskingForHugeWorkAreBounded) {
     const struct {
         const char* what;
@@ -251,8 +261,7 @@ TEST(ReaderWork, Jp2HeadersAskingForHugeWorkAreBounded) {
         {"precincts of 2 × 2 in 100 layers, packets missing", {4096, 4096, 1, 100, 0, 1, true}},
         {"65,535 layers, packets missing", {2048, 2048, 5, 65535, 4, 0, true}},
         // Ordinary in the main header and in size for the file; the tile-part names the cost.
-        {"precincts of 2 × 2 named in the tile-part header",
-         {2048, 2048, 1, 100, 0, 1, true, true, 16000}},
+        {"precincts of 2 × 2 named in the tile-part header", {2048, 2048, 1, 100, 0, 1, true, true, 16000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
