@@ -11,7 +11,7 @@ import zlib
 
 
 def j2k(width, height, tile=(0, 0), levels=5, layers=1, components=1, block=(4, 4), precincts=None,
-        order=0):
+        order=0, style_in_tile=False):
     """A JPEG 2000 code stream whose every packet is empty: a valid, mid-grey picture of
     any declared size in a few bytes per packet."""
     tw, th = tile if tile != (0, 0) else (width, height)
@@ -23,13 +23,16 @@ def j2k(width, height, tile=(0, 0), levels=5, layers=1, components=1, block=(4, 
         cod += bytes(precincts[0] | precincts[1] << 4 for _ in range(levels + 1))
     bands = 3 * levels + 1
     qcd = struct.pack(">B", 0x40) + bytes([8 << 3] + [b << 3 for _ in range(levels) for b in (9, 9, 10)])
-    out = b"\xFF\x4F" + marker(0x51, siz) + marker(0x52, cod) + marker(0x5C, qcd)
+    # The main header's style may be an ordinary one, the tile-parts' their own.
+    ordinary = struct.pack(">BBHBBBBBB", 0, order, 1, 0, levels, 4, 4, 0, 1)
+    tile_style = marker(0x52, cod) if style_in_tile else b""
+    out = b"\xFF\x4F" + marker(0x51, siz) + marker(0x52, ordinary if style_in_tile else cod) + marker(0x5C, qcd)
     assert len(qcd) == 1 + bands
     tiles = ((width + tw - 1) // tw) * ((height + th - 1) // th)
     cells = 1 << (precincts[0] + precincts[1]) if precincts else 1
     packets = layers * (levels + 1) * components * (1 if not precincts else max(1, (tw * th) // cells))
     for t in range(tiles):
-        body = b"\xFF\x93" + bytes(packets)
+        body = tile_style + b"\xFF\x93" + bytes(packets)
         out += b"\xFF\x90" + struct.pack(">HHIBB", 10, t, 12 + len(body), 0, 1) + body
     return out + b"\xFF\xD9"
 
@@ -190,6 +193,8 @@ seeds = {
         "blocks.j2k": j2k(64, 64, levels=2, block=(0, 0)),
         "precincts.jp2": jp2(j2k(32, 32, levels=1, precincts=(3, 3)), 32, 32),
         "wide.jp2": jp2(j2k(2000, 2, levels=1), 2000, 2),
+        "tile-style.j2k": j2k(32, 24, tile=(16, 12), levels=1, layers=3, precincts=(1, 1), block=(0, 0),
+                              style_in_tile=True),
         "rpcl.jp2": jp2(j2k(48, 40, levels=2, layers=3, components=3, order=2), 48, 40, 3),
     },
     "psd": {
