@@ -229,8 +229,10 @@ void Estimate(const Grid& g, const std::vector<std::pair<int, int>>& subsampling
     }
 }
 
+// In samples' worth of decoding time: a code-block's structures cost the decoder about as
+// much as 30 samples, a packet visited (present or not) about 10.
 double Cost(const DeclaredWork& work) {
-    return work.samples + 16 * work.codeBlocks + 4 * work.packets;
+    return work.samples + 32 * work.codeBlocks + 16 * work.packets;
 }
 
 // The same estimate from what the decoder read of the main header, for a stream whose
