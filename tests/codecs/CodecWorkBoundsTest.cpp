@@ -11,17 +11,17 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <vector>
+#include <iterator>
 
 using namespace zc::codecs;
 using namespace codectest;
 
 namespace {
 
-// Far above what any of these readers needs for the files below, far below what they took
-// before they were bounded (four seconds to minutes).
+// A hang guard, not a speed figure: above the second a decoder working apart is given, far
+// below what these files took before they were bounded (four seconds to minutes).
 constexpr qint64 kHangGuardMs = 2000;
 
 void Be16(QByteArray& b, uint32_t v) {
