@@ -61,6 +61,9 @@ make tiff tiled.tif rgb.png -define tiff:tile-geometry=16x16
 make tiff deep.tif rgb.png -depth 16
 make tiff fax.tif rgb.png -monochrome -compress Group4
 "$(dirname "$0")/make_wmf_seeds.py" "$out/wmf"
+# Hand-built seeds that set the fields deciding how much work a reader does (tiles, strips,
+# layers, channels, frames, screen sizes), for the mutator to bend.
+"$(dirname "$0")/make_field_seeds.py" "$out"
 mkdir -p "$out/any" "$out/exif"
 for d in bmp ico gif jpeg jp2 pcx png pnm psd tga tiff wmf; do cp "$out/$d"/* "$out/any/"; done
 cp "$out/jpeg"/* "$out/exif/"

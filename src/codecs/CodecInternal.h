@@ -3,6 +3,8 @@
 
 #include "ImageCodecs.h"
 
+#include <QLoggingCategory>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,6 +76,10 @@ inline void Fail(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
+
+// Refuses a file whose fields ask for work far beyond what its size can justify: the caller
+// gets the usual "unknown format" text, the log (under `category`) the reason.
+QImage Refuse(const QLoggingCategory& category, const QString& why, QString* error);
 
 // Refuses sizes of zero, above the pixel limit, or needing more than `maxExpansion`
 // decoded bytes per byte of file (the format's best possible compression ratio; 0 when

@@ -13,6 +13,8 @@ namespace zc::codecs::detail {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcGif, "zc.codecs.gif")
+
 struct GifSource {
     const uint8_t* d;
     size_t n;
@@ -90,6 +92,11 @@ QImage ReadGif(ByteReader r, ImageParams* p, QString* e) {
                  sh = std::max<qint64>(gif->SHeight, d.Top + fh);
     if (!CheckSize(sw, sh, r.size(), 0, 0, e))
         return {};
+    // The logical screen costs memory and a fill without a byte of data behind it: a few
+    // bytes could ask for a gigabyte. It may be no larger than a frame the file could hold.
+    QString why;
+    if (!CheckSize(sw, sh, r.size(), 1.0, 2731.0, &why))
+        return Refuse(lcGif(), QStringLiteral("GIF logical screen: %1").arg(why), e);
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     std::vector<QRgb> palette(256, qRgb(0, 0, 0)); // indices beyond the map read as black
     if (map)

@@ -326,6 +326,12 @@ const QStringList& ImageExtensions() {
 
 namespace detail {
 
+QImage Refuse(const QLoggingCategory& category, const QString& why, QString* error) {
+    qCWarning(category, "file refused: %s", qUtf8Printable(why));
+    Fail(error, QString::fromUtf8(kUnknownFormatText));
+    return {};
+}
+
 bool CheckSize(qint64 w, qint64 h, size_t fileBytes, double bytesPerPixel, double maxExpansion,
                QString* error) {
     if (w <= 0 || h <= 0 || w > 0x7FFFFF || h > 0x7FFFFF) {

@@ -3,16 +3,28 @@
 // resolution lives in a "res " box that OpenJPEG neither reads nor writes; we do it here.
 #include "CodecInternal.h"
 
+#include "util/ChildWork.h"
+
 #include <openjpeg.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zc::codecs::detail {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcJp2, "zc.codecs.jp2")
+
 constexpr double kInchPerMetre = 0.0254;
+// Decoding work (samples, plus code-blocks and packets weighted by what each costs the
+// decoder) a file may ask for per byte, and in any case, before it is decoded apart.
+constexpr double kWorkPerByte = 256;
+constexpr double kWorkInProcess = 1 << 20;
+// A picture the child process decodes is a small file's: within this it is done, or refused.
+constexpr int kDecodeLimitMs = 1000;
 
 struct ReadBuffer {
     const uint8_t* d;
@@ -135,39 +147,197 @@ bool FindBox(const uint8_t* d, size_t at, size_t end, const char* type, size_t* 
     return false;
 }
 
-// The number of tiles the codestream's SIZ marker declares, or -1 when it cannot be read
-// (the decoder then reports the fault). In a .jp2 file the codestream is the "jp2c" box;
-// a box running past the end is taken to end with the file.
-qint64 DeclaredTiles(const uint8_t* d, size_t n, bool jp2, size_t* codestreamBytes) {
+// What a code stream's headers ask the decoder to build, whatever the file then holds.
+struct DeclaredWork {
+    qint64 tiles = 0;      // -1 when the SIZ marker cannot be read (the decoder then says why)
+    double samples = 0;    // of all components
+    double codeBlocks = 0; // each a structure the decoder allocates and visits
+    double packets = 0;    // layers × precincts × components × tiles, each visited in turn
+    size_t codestreamBytes = 0;
+};
+
+// The coding styles of all COD and COC segments at their most demanding: any tile or
+// component may use the most levels and layers and the smallest code-blocks and precincts
+// that any segment names. Starts from nothing asked for.
+struct CodingStyle {
+    int levels = 0, layers = 1, blockW = 10, blockH = 10;
+    int precinctW[33], precinctH[33];
+    CodingStyle() {
+        std::fill(std::begin(precinctW), std::end(precinctW), 15);
+        std::fill(std::begin(precinctH), std::end(precinctH), 15);
+    }
+};
+
+// Merges one segment's style; `head` is where its levels byte lies (after Scod and SGcod in
+// COD, after Ccoc and Scoc in COC), `flags` its style byte.
+void TakeStyle(const uint8_t* seg, size_t len, size_t head, uint8_t flags, CodingStyle* style) {
+    if (len < head + 5)
+        return;
+    const int levels = std::min<int>(seg[head], 32);
+    style->levels = std::max(style->levels, levels);
+    style->blockW = std::max(2, std::min(style->blockW, seg[head + 1] + 2));
+    style->blockH = std::max(2, std::min(style->blockH, seg[head + 2] + 2));
+    for (int res = 0; res <= levels; ++res) {
+        const size_t at = head + 5 + size_t(res);
+        const bool given = (flags & 1) && at < len;
+        style->precinctW[res] = std::min(style->precinctW[res], given ? seg[at] & 0x0F : 15);
+        style->precinctH[res] = std::min(style->precinctH[res], given ? seg[at] >> 4 : 15);
+    }
+}
+
+void TakeSegment(const uint8_t* seg, size_t len, bool cod, size_t comps, CodingStyle* style) {
+    if (cod) {
+        if (len >= 5)
+            style->layers = std::max(style->layers, seg[2] << 8 | seg[3]);
+        TakeStyle(seg, len, 5, len ? seg[0] : 0, style);
+    } else {
+        const size_t index = comps < 257 ? 1 : 2;
+        TakeStyle(seg, len, index + 1, len > index ? seg[index] : 0, style);
+    }
+}
+
+// The reference grid of the SIZ marker: image size and offset, tile size and offset.
+struct Grid {
+    qint64 xs, ys, xo, yo, xt, yt, xto, yto;
+};
+
+// Adds each tile's samples, packets and code-blocks for every component's subsampling,
+// over the tile's full size (the edge tiles are counted whole: an estimate that errs on
+// the side of more).
+void Estimate(const Grid& g, const std::vector<std::pair<int, int>>& subsampling, const CodingStyle& style,
+              DeclaredWork* work) {
+    const double tiles = double(work->tiles);
+    const double tw = double(std::min(g.xt, g.xs - g.xto)), th = double(std::min(g.yt, g.ys - g.yto));
+    for (const auto& [dx, dy] : subsampling) {
+        const double cw = std::ceil(tw / dx), ch = std::ceil(th / dy);
+        work->samples += std::ceil(double(g.xs - g.xo) / dx) * std::ceil(double(g.ys - g.yo) / dy);
+        for (int res = 0; res <= style.levels; ++res) {
+            const double scale = std::ldexp(1.0, style.levels - res);
+            const double rw = std::ceil(cw / scale), rh = std::ceil(ch / scale);
+            const int pw = style.precinctW[res], ph = style.precinctH[res];
+            work->packets += double(style.layers) * std::ceil(rw / std::ldexp(1.0, pw)) *
+                             std::ceil(rh / std::ldexp(1.0, ph)) * tiles;
+            // Below the lowest resolution, bands are half the resolution's size and
+            // code-blocks no larger than half a precinct.
+            const int bands = res == 0 ? 1 : 3, shrink = res == 0 ? 0 : 1;
+            const int bw = std::max(0, std::min(style.blockW, pw - shrink)),
+                      bh = std::max(0, std::min(style.blockH, ph - shrink));
+            const double bandW = std::ceil(rw / (1 << shrink)), bandH = std::ceil(rh / (1 << shrink));
+            work->codeBlocks += bands * std::ceil(bandW / std::ldexp(1.0, bw)) *
+                                std::ceil(bandH / std::ldexp(1.0, bh)) * tiles;
+        }
+    }
+}
+
+// In samples' worth of decoding time: a code-block's structures cost the decoder about as
+// much as 30 samples, a packet visited (present or not) about 10.
+double Cost(const DeclaredWork& work) {
+    return work.samples + 32 * work.codeBlocks + 16 * work.packets;
+}
+
+// The same estimate from what the decoder read of the main header, for a stream whose
+// markers we could not follow ourselves.
+DeclaredWork DecoderDeclared(const opj_image_t* im, const opj_codestream_info_v2_t* info) {
+    DeclaredWork work;
+    if (!im || !info || !info->m_default_tile_info.tccp_info || info->tdx == 0 || info->tdy == 0)
+        return work;
+    work.tiles = qint64(info->tw) * qint64(info->th);
+    const opj_tccp_info_t& tccp = info->m_default_tile_info.tccp_info[0];
+    CodingStyle style;
+    style.levels = int(std::clamp<OPJ_UINT32>(tccp.numresolutions, 1, 33)) - 1;
+    style.layers = int(std::max<OPJ_UINT32>(1, info->m_default_tile_info.numlayers));
+    style.blockW = int(std::clamp<OPJ_UINT32>(tccp.cblkw, 2, 10));
+    style.blockH = int(std::clamp<OPJ_UINT32>(tccp.cblkh, 2, 10));
+    for (int res = 0; res <= style.levels; ++res) {
+        style.precinctW[res] = int(std::min<OPJ_UINT32>(tccp.prcw[res], 15));
+        style.precinctH[res] = int(std::min<OPJ_UINT32>(tccp.prch[res], 15));
+    }
+    std::vector<std::pair<int, int>> subsampling;
+    for (OPJ_UINT32 c = 0; c < im->numcomps; ++c)
+        subsampling.emplace_back(std::max<int>(1, int(im->comps[c].dx)),
+                                 std::max<int>(1, int(im->comps[c].dy)));
+    Estimate(Grid{im->x1, im->y1, im->x0, im->y0, info->tdx, info->tdy, info->tx0, info->ty0}, subsampling,
+             style, &work);
+    return work;
+}
+
+// Reads the SIZ marker and every COD and COC segment of the main and tile-part headers
+// (hopping from tile-part to tile-part, never into the packets). In a .jp2 file the code
+// stream is the "jp2c" box; a box running past the end is taken to end with the file.
+DeclaredWork Declared(const uint8_t* d, size_t n, bool jp2) {
+    DeclaredWork work;
+    work.tiles = -1;
     size_t at = 0;
     if (jp2) {
         for (;;) {
             uint64_t len = 0;
             size_t header = 0;
             if (!BoxHeader(d, at, n, &len, &header))
-                return -1;
+                return work;
             if (std::memcmp(d + at + 4, "jp2c", 4) == 0) {
                 at += header;
                 break;
             }
             if (len < header || len > n - at)
-                return -1;
+                return work;
             at += size_t(len);
         }
     }
     if (at > n || n - at < 2 + 2 + 38)
-        return -1;
+        return work;
     const uint8_t* s = d + at;
+    const size_t size = n - at;
     if (s[0] != 0xFF || s[1] != 0x4F || s[2] != 0xFF || s[3] != 0x51)
-        return -1;
-    auto u32 = [&](int off) {
+        return work;
+    auto u16 = [&](size_t off) { return size_t(s[off]) << 8 | s[off + 1]; };
+    auto u32 = [&](size_t off) {
         return qint64(s[off]) << 24 | qint64(s[off + 1]) << 16 | qint64(s[off + 2]) << 8 | qint64(s[off + 3]);
     };
-    const qint64 xs = u32(8), ys = u32(12), xt = u32(24), yt = u32(28), xto = u32(32), yto = u32(36);
-    if (xt == 0 || yt == 0 || xs <= xto || ys <= yto)
-        return -1;
-    *codestreamBytes = n - at;
-    return ((xs - xto + xt - 1) / xt) * ((ys - yto + yt - 1) / yt);
+    const qint64 xs = u32(8), ys = u32(12), xo = u32(16), yo = u32(20), xt = u32(24), yt = u32(28),
+                 xto = u32(32), yto = u32(36);
+    if (xt == 0 || yt == 0 || xs <= xto || ys <= yto || xs <= xo || ys <= yo)
+        return work;
+    work.codestreamBytes = size;
+    const qint64 across = (xs - xto + xt - 1) / xt, down = (ys - yto + yt - 1) / yt;
+    work.tiles = across * down;
+    const size_t comps = u16(40);
+    std::vector<std::pair<int, int>> subsampling; // XRsiz, YRsiz
+    for (size_t c = 0; c < comps && 42 + 3 * c + 2 < size; ++c)
+        subsampling.emplace_back(std::max<int>(1, s[42 + 3 * c + 1]), std::max<int>(1, s[42 + 3 * c + 2]));
+    CodingStyle style;
+    // Marker segments from after SIZ; at a tile-part's start its Psot leads to the next.
+    size_t pos = 4 + u16(4);
+    for (int guard = 0; pos + 4 <= size && guard < 1 << 20; ++guard) {
+        const size_t marker = u16(pos), len = u16(pos + 2);
+        if (marker == 0xFF90) { // SOT: Isot, Psot, TPsot, TNsot; the header follows
+            if (pos + 12 > size)
+                break;
+            const qint64 psot = u32(pos + 6);
+            // Only this tile-part's header is read: the walk stays linear in the file.
+            const size_t end = psot >= 14 ? size_t(std::min<qint64>(qint64(size), qint64(pos) + psot)) : size;
+            size_t hdr = pos + 12;
+            while (hdr + 4 <= end && u16(hdr) != 0xFF93) {
+                const size_t m = u16(hdr), l = u16(hdr + 2);
+                if (l < 2 || hdr + 2 + l > end)
+                    break;
+                if (m == 0xFF52 || m == 0xFF53)
+                    TakeSegment(s + hdr + 4, l - 2, m == 0xFF52, comps, &style);
+                hdr += 2 + l;
+            }
+            if (psot < 14)
+                break; // to the end of the stream, or damaged: nothing more to hop to
+            pos += size_t(psot);
+            continue;
+        }
+        if (len < 2 || (marker >> 8) != 0xFF)
+            break;
+        if (marker == 0xFF52 || marker == 0xFF53)
+            TakeSegment(s + pos + 4, std::min(len - 2, size - std::min(size, pos + 4)), marker == 0xFF52,
+                        comps, &style);
+        pos += 2 + len;
+    }
+    Estimate(Grid{xs, ys, xo, yo, xt, yt, xto, yto}, subsampling, style, &work);
+    return work;
 }
 
 void ReadResolution(const uint8_t* d, size_t n, ImageParams* p) {
@@ -233,19 +403,9 @@ int Sample(const opj_image_comp_t& c, int x, int y, int w, int h) {
     return std::clamp(v, 0, 255);
 }
 
-} // namespace
-
-QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
-    const bool file = r.size() >= 12 && std::memcmp(r.data(), "\0\0\0\x0CjP  ", 8) == 0;
-    // Every tile has at least one tile-part (a 12-byte SOT and a 2-byte SOD marker): a
-    // header declaring more tiles than the file could hold is refused before the decoder
-    // spends seconds and hundreds of megabytes on per-tile structures.
-    size_t codestream = 0;
-    const qint64 declared = DeclaredTiles(r.data(), r.size(), file, &codestream);
-    if (declared > 0 && declared * 14 > qint64(codestream)) {
-        Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(declared));
-        return {};
-    }
+// Decodes the whole picture in this process; fills bitsPerSample and samplesPerPixel. When
+// `allowance` is above zero, a header asking for more work than that is refused.
+QImage Decode(ByteReader r, bool file, double allowance, ImageParams* p, QString* e) {
     ReadBuffer buf{r.data(), r.size(), 0};
     Codec c;
     QString message;
@@ -281,7 +441,17 @@ QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
     // not be read.
     opj_codestream_info_v2_t* info = opj_get_cstr_info(c.codec);
     const qint64 tiles = info ? qint64(info->tw) * qint64(info->th) : 0;
+    const DeclaredWork work = allowance > 0 ? DecoderDeclared(im, info) : DeclaredWork{};
     opj_destroy_cstr_info(&info);
+    if (allowance > 0 && Cost(work) > allowance)
+        return Refuse(
+            lcJp2(),
+            QStringLiteral("JPEG 2000 of %1 bytes asking for %2 samples, %3 code-blocks and %4 packets")
+                .arg(r.size())
+                .arg(work.samples, 0, 'g', 4)
+                .arg(work.codeBlocks, 0, 'g', 4)
+                .arg(work.packets, 0, 'g', 4),
+            e);
     if (tiles <= 0 || tiles * 14 > qint64(r.size())) {
         Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(tiles));
         return {};
@@ -325,9 +495,102 @@ QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
         }
     }
     if (p) {
-        p->formatName = file ? QStringLiteral("JP2") : QStringLiteral("J2K");
         p->bitsPerSample = int(im->comps[0].prec);
         p->samplesPerPixel = n;
+    }
+    return image;
+}
+
+// The decoded picture as the child process hands it back: 'P', width, height, alpha, bits
+// and samples per pixel (32 bits each), then the rows; or 'E' and why it failed.
+QByteArray DecodeToBytes(ByteReader r, bool file) {
+    ImageParams p;
+    QString why;
+    const QImage image = Decode(r, file, 0, &p, &why);
+    if (image.isNull())
+        return QByteArray("E") + why.toUtf8();
+    const qint32 head[5] = {image.width(), image.height(), image.hasAlphaChannel() ? 1 : 0, p.bitsPerSample,
+                            p.samplesPerPixel};
+    const qsizetype row = qsizetype(image.width()) * 4;
+    QByteArray out;
+    out.reserve(1 + qsizetype(sizeof head) + row * image.height());
+    out.append('P');
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    for (int y = 0; y < image.height(); ++y)
+        out.append(reinterpret_cast<const char*>(image.constScanLine(y)), row);
+    return out;
+}
+
+QImage FromBytes(const QByteArray& bytes, ImageParams* p, QString* e) {
+    if (bytes.startsWith('E')) {
+        Fail(e, QString::fromUtf8(bytes.mid(1)));
+        return {};
+    }
+    qint32 head[5] = {};
+    if (!bytes.startsWith('P') || bytes.size() < 1 + qsizetype(sizeof head)) {
+        Fail(e, QStringLiteral("JPEG 2000: the decoder's answer is damaged"));
+        return {};
+    }
+    std::memcpy(head, bytes.constData() + 1, sizeof head);
+    const qint64 row = qint64(head[0]) * 4;
+    if (head[0] <= 0 || head[1] <= 0 || qint64(bytes.size()) != 1 + qint64(sizeof head) + row * head[1]) {
+        Fail(e, QStringLiteral("JPEG 2000: the decoder's answer is damaged"));
+        return {};
+    }
+    QImage image = NewImage(head[0], head[1], head[2] != 0, e);
+    if (image.isNull())
+        return {};
+    const char* rows = bytes.constData() + 1 + sizeof head;
+    for (int y = 0; y < head[1]; ++y)
+        std::memcpy(image.scanLine(y), rows + qint64(y) * row, size_t(row));
+    if (p) {
+        p->bitsPerSample = head[3];
+        p->samplesPerPixel = head[4];
+    }
+    return image;
+}
+
+} // namespace
+
+QImage ReadJp2(ByteReader r, ImageParams* p, QString* e) {
+    const bool file = r.size() >= 12 && std::memcmp(r.data(), "\0\0\0\x0CjP  ", 8) == 0;
+    // Every tile has at least one tile-part (a 12-byte SOT and a 2-byte SOD marker): a
+    // header declaring more tiles than the file could hold is refused before the decoder
+    // spends seconds and hundreds of megabytes on per-tile structures.
+    const DeclaredWork work = Declared(r.data(), r.size(), file);
+    if (work.tiles > 0 && work.tiles * 14 > qint64(work.codestreamBytes)) {
+        Fail(e, QStringLiteral("JPEG 2000: %1 tiles declared, more than the file holds").arg(work.tiles));
+        return {};
+    }
+    // The decoder's work follows the headers, not the data: a picture of 16,000 pixels a
+    // side, code-blocks of 4 samples or precincts of one, in a hundred bytes, keep it busy
+    // for seconds to minutes and gigabytes. A file that asks for far more than its bytes can
+    // describe is decoded in a child process with a time limit; the rest here, in time that
+    // grows with the file.
+    // Where the markers could not be followed (the decoder will most likely refuse the
+    // stream too), the decoder's own reading of the main header is held to the same rule.
+    const double allowance = double(r.size()) * kWorkPerByte + kWorkInProcess;
+    QImage image;
+    if (work.tiles > 0 && Cost(work) > allowance) {
+        QString why;
+        const std::optional<QByteArray> answer =
+            RunInChild([r, file] { return DecodeToBytes(r, file); }, kDecodeLimitMs, &why);
+        if (!answer)
+            return Refuse(lcJp2(),
+                          QStringLiteral("JPEG 2000 of %1 bytes asking for %2 samples, %3 code-blocks and %4 "
+                                         "packets: the decoder %5")
+                              .arg(r.size())
+                              .arg(work.samples, 0, 'g', 4)
+                              .arg(work.codeBlocks, 0, 'g', 4)
+                              .arg(work.packets, 0, 'g', 4)
+                              .arg(why),
+                          e);
+        image = FromBytes(*answer, p, e);
+    } else {
+        image = Decode(r, file, work.tiles > 0 ? 0 : allowance, p, e);
+    }
+    if (p && !image.isNull()) {
+        p->formatName = file ? QStringLiteral("JP2") : QStringLiteral("J2K");
         if (file)
             ReadResolution(r.data(), r.size(), p);
     }

@@ -12,6 +12,12 @@ namespace zc::codecs::detail {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcTiff, "zc.codecs.tiff")
+
+// What one pixel may take before it is turned into RGBA: 16-bit CMYK or RGB with a few
+// extra channels. More samples than that add decoding work, never anything to the picture.
+constexpr double kMaxBytesPerPixel = 16;
+
 struct MemFile {
     const uint8_t* rd = nullptr; // reading
     QByteArray* wr = nullptr;    // writing
@@ -130,6 +136,22 @@ QImage ReadTiff(ByteReader r, ImageParams* p, QString* e) {
     if (!CheckSize(w, h, r.size(), 1.0, 4096.0, e)) {
         TIFFClose(tif);
         return {};
+    }
+    // The strips' decompressed size grows with the samples per pixel, which the pixel count
+    // does not see: thousands of samples per pixel from a few bytes of LZMA or Zstandard
+    // would keep the decoder busy for gigabytes that never reach the picture.
+    const double bytesPerPixel = double(samples) * bits / 8.0;
+    QString why;
+    if (bytesPerPixel > kMaxBytesPerPixel || !CheckSize(w, h, r.size(), bytesPerPixel, 16384.0, &why)) {
+        TIFFClose(tif);
+        return Refuse(lcTiff(),
+                      QStringLiteral("TIFF of %1 x %2 pixels, %3 samples of %4 bits each: %5")
+                          .arg(w)
+                          .arg(h)
+                          .arg(samples)
+                          .arg(bits)
+                          .arg(why.isEmpty() ? QStringLiteral("too many bytes per pixel") : why),
+                      e);
     }
     if (!TIFFRGBAImageOK(tif, message)) {
         Fail(e, QStringLiteral("TIFF: %1").arg(QString::fromLatin1(message)));
