@@ -59,6 +59,32 @@ int TypicalTextHeight(const QImage& grey, int threshold) {
     return runs[runs.size() / 2];
 }
 
+std::vector<int> SplitAtBlankRows(const QImage& grey, int parts) {
+    const int h = grey.height(), w = grey.width();
+    std::vector<int> cuts{0};
+    const auto blank = [&](int y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            if (row[x] < 160)
+                return false;
+        return true;
+    };
+    parts = std::max(1, parts);
+    const int reach = h / (2 * parts);
+    for (int k = 1; k < parts; ++k) {
+        const int target = int(qint64(h) * k / parts);
+        for (int d = 0; d <= reach; ++d) {
+            const int y = d % 2 ? target - (d + 1) / 2 : target + d / 2;
+            if (y > cuts.back() && y < h && blank(y)) {
+                cuts.push_back(y);
+                break;
+            }
+        }
+    }
+    cuts.push_back(h);
+    return cuts;
+}
+
 PreparedPicture PrepareForRecognition(const QImage& source, int targetTextHeight) {
     PreparedPicture p;
     if (source.isNull() || source.width() < 1 || source.height() < 1)

@@ -5,6 +5,8 @@
 // confused far more often than at two or three times the size.
 #include <QImage>
 
+#include <vector>
+
 namespace zc::ocr {
 
 struct PreparedPicture {
@@ -24,6 +26,12 @@ constexpr int kTargetTextHeight = 28;
 
 // `targetTextHeight` 0: not scaled.
 PreparedPicture PrepareForRecognition(const QImage& source, int targetTextHeight = kTargetTextHeight);
+
+// Where a prepared picture can be cut into `parts` bands of rows read on their own: the row
+// boundaries from 0 to its height, each inner one a blank row (no pixel darker than a light
+// grey) as near an even split as can be found within half a band. Fewer bands where no blank
+// row lies near.
+std::vector<int> SplitAtBlankRows(const QImage& grey, int parts);
 
 // Otsu's threshold of a 256-bin histogram: grey levels at or above it form the lighter class.
 int OtsuThreshold(const quint64 (&histogram)[256]);

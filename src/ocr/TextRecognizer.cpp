@@ -10,9 +10,13 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcOcr, "zc.ocr")
 
@@ -22,9 +26,13 @@ namespace {
 
 constexpr const char* kLanguages = "chi_sim+eng";
 
+// Two readers, so that a large picture is read in two bands on two cores; the second is
+// loaded only when a large picture first needs it.
+constexpr int kReaders = 2;
+
 struct Engine {
     std::mutex mutex; // one recognition at a time; guards everything below
-    std::unique_ptr<tesseract::TessBaseAPI> api;
+    std::unique_ptr<tesseract::TessBaseAPI> api[kReaders];
     QString loadedFrom;
 };
 
@@ -38,7 +46,7 @@ bool HasModels(const QString& folder) {
            QFileInfo(folder + QStringLiteral("/eng.traineddata")).isFile();
 }
 
-bool LoadLocked(Engine& e, QString* why) {
+bool LoadLocked(Engine& e, QString* why, int readers = 1) {
     QString reason;
     const QString folder = FindModelFolder(&reason);
     if (folder.isEmpty()) {
@@ -46,24 +54,45 @@ bool LoadLocked(Engine& e, QString* why) {
             *why = reason;
         return false;
     }
-    if (e.api && e.loadedFrom == folder)
-        return true;
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    const QByteArray path = QFile::encodeName(folder);
-    if (api->Init(path.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) != 0) {
-        qCWarning(lcOcr) << "the recognition models in" << folder << "could not be loaded";
-        if (why)
-            *why = QStringLiteral(
-                       "无法载入文字识别模型（%1），请重新安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。")
-                       .arg(folder);
-        return false;
+    if (e.loadedFrom != folder) {
+        for (auto& api : e.api)
+            api.reset();
+        e.loadedFrom = folder;
     }
-    // Screen text comes in blocks and lines; keep the spaces between Latin words as they stand.
-    api->SetPageSegMode(tesseract::PSM_AUTO);
-    api->SetVariable("preserve_interword_spaces", "1");
-    api->SetVariable("user_defined_dpi", "300");
-    e.api = std::move(api);
-    e.loadedFrom = folder;
+    const QByteArray path = QFile::encodeName(folder);
+    for (int k = 0; k < std::min(readers, kReaders); ++k) {
+        if (e.api[k])
+            continue;
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(path.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) != 0) {
+            qCWarning(lcOcr) << "the recognition models in" << folder << "could not be loaded";
+            if (why)
+                *why =
+                    QStringLiteral(
+                        "无法载入文字识别模型（%1），请重新安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。")
+                        .arg(folder);
+            return false;
+        }
+        // Screen text comes in blocks and lines; keep the spaces between Latin words as they stand.
+        api->SetPageSegMode(tesseract::PSM_AUTO);
+        api->SetVariable("preserve_interword_spaces", "1");
+        api->SetVariable("user_defined_dpi", "300");
+        e.api[k] = std::move(api);
+        static const bool cleanedAtExit = [] {
+            // Let go of the models before the library's own caches go, which would otherwise
+            // complain of models still held.
+            std::atexit([] {
+                Engine& engine = TheEngine();
+                if (engine.mutex.try_lock()) {
+                    for (auto& reader : engine.api)
+                        reader.reset();
+                    engine.mutex.unlock();
+                }
+            });
+            return true;
+        }();
+        (void)cleanedAtExit;
+    }
     return true;
 }
 
@@ -79,10 +108,11 @@ bool PollCancel(void* state, int /*words*/) {
 constexpr int kCancelled = -100;
 constexpr qint64 kTwoReadingsPixels = 600 * 400;
 
-// Reads `prepared` line by line into `text`, rectangles in the source picture's pixels.
-int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, QRect sourceRect,
+// Reads rows [y0, y1) of `prepared` line by line into `text`, rectangles in the source
+// picture's pixels.
+int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int y0, int y1, QRect sourceRect,
               const std::function<bool()>& cancelled, RecognizedText* text) {
-    api.SetImage(prepared.grey.constBits(), prepared.grey.width(), prepared.grey.height(), 1,
+    api.SetImage(prepared.grey.constScanLine(y0), prepared.grey.width(), y1 - y0, 1,
                  int(prepared.grey.bytesPerLine()));
     tesseract::ETEXT_DESC monitor;
     CancelState state{&cancelled};
@@ -110,6 +140,7 @@ int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, QRec
                 continue;
             int l = 0, t = 0, r = 0, b = 0;
             it->BoundingBox(level, &l, &t, &r, &b);
+            t += y0, b += y0;
             const double s = prepared.scale;
             line.rect = QRect(QPoint(int(std::floor(l / s)), int(std::floor(t / s))),
                               QPoint(int(std::ceil(r / s)) - 1, int(std::ceil(b / s)) - 1))
@@ -172,7 +203,11 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
     }
     Engine& e = TheEngine();
     std::lock_guard lock(e.mutex);
-    if (!LoadLocked(e, &out.error))
+    const bool twice = qint64(picture.width()) * picture.height() <= kTwoReadingsPixels;
+    // A large picture is read in bands on the cores there are.
+    const int readers =
+        twice ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kReaders)));
+    if (!LoadLocked(e, &out.error, readers))
         return out;
     if (cancelled && cancelled()) {
         out.cancelled = true;
@@ -181,7 +216,6 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
     // A small picture (a selection, a few lines) is read at two sizes and the surer reading
     // kept: which size reads best differs from font to font, and two readings of a few lines
     // cost little.
-    const bool twice = qint64(picture.width()) * picture.height() <= kTwoReadingsPixels;
     PreparedPicture prepared;
     for (int target : {kTargetTextHeight, 0}) {
         if (target == 0 && !twice)
@@ -194,7 +228,31 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
         if (target == 0 && candidate.scale == prepared.scale)
             break; // the same picture as before
         RecognizedText reading;
-        const int rc = ReadLines(*e.api, candidate, picture.rect(), cancelled, &reading);
+        const std::vector<int> bands = SplitAtBlankRows(candidate.grey, readers);
+        std::vector<RecognizedText> parts(bands.size() - 1);
+        std::vector<int> codes(parts.size(), 0);
+        {
+            std::vector<std::jthread> others;
+            for (size_t k = 1; k < parts.size(); ++k) {
+                const auto readBand = [&, k] {
+                    codes[k] = ReadLines(*e.api[k], candidate, bands[k], bands[k + 1], picture.rect(),
+                                         cancelled, &parts[k]);
+                };
+                try {
+                    others.emplace_back(readBand);
+                } catch (const std::system_error&) { // no thread to be had: this one reads it
+                    readBand();
+                }
+            }
+            codes[0] =
+                ReadLines(*e.api[0], candidate, bands[0], bands[1], picture.rect(), cancelled, &parts[0]);
+        }
+        int rc = 0;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (codes[k] != 0 && rc != kCancelled)
+                rc = codes[k];
+            reading.lines += parts[k].lines;
+        }
         if (rc == kCancelled) {
             out.cancelled = true;
             return out;

@@ -80,3 +80,19 @@ TEST(OcrPrepare, EmptyAndOnePixelPicturesGiveNothingOrThemselves) {
     EXPECT_EQ(p.grey.size(), QSize(1, 1));
     EXPECT_EQ(p.rowsUsed, 1);
 }
+
+TEST(OcrPrepare, ALargePictureIsCutIntoBandsOnlyBetweenLines) {
+    // Bars of 14 rows with gaps of 14: the cut falls in a gap, near the middle.
+    const QImage grey = PrepareForRecognition(Bars(10, 14, false), 0).grey;
+    const std::vector<int> cuts = SplitAtBlankRows(grey, 2);
+    ASSERT_EQ(cuts.size(), 3u);
+    EXPECT_EQ(cuts.front(), 0);
+    EXPECT_EQ(cuts.back(), grey.height());
+    EXPECT_EQ((cuts[1] / 14) % 2, 0) << cuts[1] << " lies in a bar";
+    EXPECT_LE(std::abs(cuts[1] - grey.height() / 2), 14);
+    // No blank row anywhere: one band.
+    QImage dark(100, 100, QImage::Format_Grayscale8);
+    dark.fill(0);
+    EXPECT_EQ(SplitAtBlankRows(dark, 2), (std::vector<int>{0, 100}));
+    EXPECT_EQ(SplitAtBlankRows(grey, 1), (std::vector<int>{0, grey.height()}));
+}
