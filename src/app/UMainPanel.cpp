@@ -461,6 +461,13 @@ void TMainPanel::ApplyCloseButtonMode() {
     }
 }
 
+// The pointer comes in before any click on the panel: its drop-down menus open where Qt
+// believes the panel is, so that belief is checked first.
+void TMainPanel::enterEvent(QEnterEvent* event) {
+    Guarded([&] { SyncPosition(); });
+    QWidget::enterEvent(event);
+}
+
 void TMainPanel::SyncPosition() {
     // A window manager that reparents the panel into a frame can leave Qt with a stale
     // idea of where it is; ask the display, and tell Qt when they differ.

@@ -602,3 +602,37 @@ TEST_F(ProgramTest, ColourPickerHotKeyOverPureBlueShowsAndCopiesItsValues) {
     EXPECT_TRUE(WaitFor([] { return Clipboard() == "0000FF"; }, 5000)) << Clipboard().toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
 }
+
+// The panel's drop-down menus open under their buttons, painted, whatever the window manager
+// made of the panel's first placing (Qt could keep a stale place for it, and then opened the
+// menu far away and left it unpainted about one start in three). Three starts.
+TEST_F(ProgramTest, ThePanelsMenusOpenUnderTheirButtons) {
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        QProcess* program = Start({});
+        ASSERT_TRUE(WaitFor([] { return VisiblePanels().size() == 1; }));
+        QThread::msleep(300);
+        const QRect panel = PanelGeometry(VisiblePanels().first());
+        const QPoint button(panel.right() - 19, panel.top() + 36); // the settings button
+        RunTool("xdotool", {"mousemove", QString::number(button.x()), QString::number(button.y())});
+        RunTool("xdotool", {"click", "1"});
+        QRect menu;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const WindowPlace& w : ProgramWindows(program->processId()))
+                    if (w.rect.height() > 100)
+                        menu = w.rect;
+                return menu.isValid();
+            },
+            5000))
+            << "the settings menu did not open";
+        EXPECT_LE(std::abs(menu.top() - panel.bottom()), 40) << menu.x() << "," << menu.y();
+        EXPECT_LE(std::abs(menu.right() - button.x()), 200) << menu.x() << "," << menu.y();
+        EXPECT_TRUE(WaitFor([&] { return qGray(Screen().pixel(menu.center())) > 128; }, 3000))
+            << "the menu stays unpainted";
+        RunTool("xdotool", {"key", "Escape"});
+        program->terminate();
+        ASSERT_TRUE(program->waitForFinished(5000));
+        ASSERT_TRUE(WaitFor([] { return VisiblePanels().isEmpty(); }));
+    }
+}
