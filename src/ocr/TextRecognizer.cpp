@@ -216,6 +216,10 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
     // A small picture (a selection, a few lines) is read at two sizes and the surer reading
     // kept: which size reads best differs from font to font, and two readings of a few lines
     // cost little.
+    // A few lines (a selection) are read as one block of text: the page layout analysis
+    // otherwise takes the gap between two scaled-up lines for a line of its own now and then.
+    for (int k = 0; k < readers; ++k)
+        e.api[k]->SetPageSegMode(twice ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     PreparedPicture prepared;
     for (int target : {kTargetTextHeight, 0}) {
         if (target == 0 && !twice)
