@@ -683,7 +683,7 @@ void TimgFrame::RestoreAnnotations(const codecs::ImageParams& params) {
         return;
     QString why;
     if (!Annotations.Restore(ImageEn->Bitmap(), params.privateChunks, &why) && !why.isEmpty())
-        qCInfo(lcOpen).noquote() << "Drawing objects in" << FileName << "not restored:" << why;
+        qCWarning(lcOpen).noquote() << "Drawing objects in" << FileName << "not restored:" << why;
 }
 
 bool TimgFrame::LoadCaptureImage(const QImage& bitmap, int outputDpi) {

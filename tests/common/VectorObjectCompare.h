@@ -3,6 +3,7 @@
 #include "view/VectorObject.h"
 
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -11,6 +12,23 @@
 #include <gtest/gtest.h>
 
 namespace zc::test {
+
+// What a text box's document holds: per paragraph its alignment and line height, per run its
+// text, font and colour. (Its HTML form words the same frame differently after a copy; the
+// tests compare the rendered pixels for the layout.)
+inline QString TextSignature(const QTextDocument& doc) {
+    QString out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        out += QStringLiteral("block %1 %2 %3\n").arg(int(bf.alignment())).arg(bf.lineHeight()).arg(bf.lineHeightType());
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat cf = it.fragment().charFormat();
+            out += QStringLiteral("run \"%1\" %2 %3\n")
+                       .arg(it.fragment().text(), cf.font().toString(), cf.foreground().color().name(QColor::HexArgb));
+        }
+    }
+    return out;
+}
 
 inline testing::AssertionResult SameObject(const VectorObject& a, const VectorObject& b) {
     auto differ = [](const char* what) { return testing::AssertionFailure() << what << " differs"; };
@@ -35,10 +53,10 @@ inline testing::AssertionResult SameObject(const VectorObject& a, const VectorOb
         return differ("text defaults");
     if (a.BorderColor != b.BorderColor || a.BorderWidth != b.BorderWidth || a.BorderSolid != b.BorderSolid)
         return differ("border");
-    if (bool(a.Text) != bool(b.Text) || (a.Text && a.Text->toHtml() != b.Text->toHtml()))
+    if (bool(a.Text) != bool(b.Text) || (a.Text && TextSignature(*a.Text) != TextSignature(*b.Text)))
         return testing::AssertionFailure() << "text differs:\n"
-                                           << (a.Text ? a.Text->toHtml().toStdString() : "") << "\n"
-                                           << (b.Text ? b.Text->toHtml().toStdString() : "");
+                                           << (a.Text ? TextSignature(*a.Text).toStdString() : "") << "\n"
+                                           << (b.Text ? TextSignature(*b.Text).toStdString() : "");
     if (a.Picture.convertToFormat(QImage::Format_ARGB32) != b.Picture.convertToFormat(QImage::Format_ARGB32))
         return differ("picture");
     return testing::AssertionSuccess();
