@@ -116,10 +116,16 @@ uint32_t PixelChecksum(const QImage& image) {
     const int w = direct.width();
     std::vector<uint8_t> row(size_t(std::max(w, 0)) * 4);
     uint32_t crc = 0;
+    const bool opaque = direct.format() == QImage::Format_RGB32;
     for (int y = 0; y < direct.height(); ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(direct.constScanLine(y));
+        const uchar* line = direct.constScanLine(y);
+        if (!opaque) {
+            crc = libdeflate_crc32(crc, line, row.size()); // already 0xAARRGGBB in memory order
+            continue;
+        }
+        const auto* src = reinterpret_cast<const uint32_t*>(line);
         for (int x = 0; x < w; ++x) {
-            const uint32_t v = Pixel(direct, src, x);
+            const uint32_t v = src[x] | 0xFF000000u;
             std::memcpy(&row[size_t(x) * 4], &v, 4);
         }
         crc = libdeflate_crc32(crc, row.data(), row.size());

@@ -11,12 +11,20 @@ void EditableAnnotations::Record(const QImage& before, const QImage& flattened,
         return;
     EditableState s;
     s.Size = flattened.size();
-    s.Checksum = codecs::PixelChecksum(flattened);
+    s.Checksum = ChecksumOf(flattened);
     s.Objects = CloneObjects(objects);
     s.PixelsUnder = codecs::PackPixelsUnder(before, flattened);
     if (s.PixelsUnder.isEmpty())
         return;
     Add(std::move(s));
+}
+
+uint32_t EditableAnnotations::ChecksumOf(const QImage& picture) const {
+    if (picture.cacheKey() != checkedKey_ || checkedKey_ == 0) {
+        checkedSum_ = codecs::PixelChecksum(picture);
+        checkedKey_ = picture.cacheKey();
+    }
+    return checkedSum_;
 }
 
 void EditableAnnotations::Add(EditableState state) {
@@ -34,7 +42,7 @@ void EditableAnnotations::Add(EditableState state) {
 const EditableState* EditableAnnotations::Find(const QImage& picture) const {
     if (states_.empty() || picture.isNull())
         return nullptr;
-    const uint32_t sum = codecs::PixelChecksum(picture);
+    const uint32_t sum = ChecksumOf(picture);
     for (auto it = states_.rbegin(); it != states_.rend(); ++it)
         if (it->Size == picture.size() && it->Checksum == sum)
             return &*it;
@@ -81,7 +89,7 @@ bool EditableAnnotations::Restore(const QImage& picture, const std::vector<codec
         return false;
     }
     s.Size = picture.size();
-    s.Checksum = codecs::PixelChecksum(picture);
+    s.Checksum = ChecksumOf(picture);
     for (const codecs::PngChunk& c : chunks)
         if (c.type == codecs::kAnnotationPixelsChunk) {
             s.PixelsUnder = c.data;

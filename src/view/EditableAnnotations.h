@@ -54,7 +54,13 @@ class EditableAnnotations {
 
   private:
     void Add(EditableState state);
+    // The checksum of a picture, remembered for the picture last asked about: the board's OK
+    // records the editor's picture and a save right after asks about the same one. Any change
+    // to a QImage's pixels gives it a new cache key.
+    uint32_t ChecksumOf(const QImage& picture) const;
     std::deque<EditableState> states_; // oldest first
+    mutable qint64 checkedKey_ = 0;
+    mutable uint32_t checkedSum_ = 0;
 };
 
 } // namespace zc
