@@ -57,7 +57,8 @@ std::vector<VectorObject> TwentyObjects() {
             break;
         default:
             o.Kind = VectorKind::Polyline;
-            o.SetAbsolutePoints(QPolygonF({QPointF(x, y), QPointF(x + 120, y + 90), QPointF(x + 260, y + 30)}));
+            o.SetAbsolutePoints(
+                QPolygonF({QPointF(x, y), QPointF(x + 120, y + 90), QPointF(x + 260, y + 30)}));
             break;
         }
         out.push_back(std::move(o));

@@ -253,8 +253,8 @@ QImage UnpackPixelsUnder(const QByteArray& data, const QImage& flattened, QStrin
             for (int y = y0; y < y1; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(before.scanLine(y));
                 for (int x = x0; x < x1; ++x, p += 4) {
-                    const uint32_t delta = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                           uint32_t(p[3]) << 24;
+                    const uint32_t delta =
+                        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
                     const uint32_t v = Pixel(before, row, x) ^ delta;
                     lostAlpha |= opaqueFormat && (v >> 24) != 0xFF;
                     row[x] = v;
@@ -267,8 +267,8 @@ QImage UnpackPixelsUnder(const QByteArray& data, const QImage& flattened, QStrin
     return before;
 }
 
-AnnotationRead UnpackAnnotations(const std::vector<PngChunk>& chunks, const QImage& flattened, QByteArray* text,
-                                 QImage* before, QString* why) {
+AnnotationRead UnpackAnnotations(const std::vector<PngChunk>& chunks, const QImage& flattened,
+                                 QByteArray* text, QImage* before, QString* why) {
     const PngChunk *objects = nullptr, *pixels = nullptr;
     for (const PngChunk& c : chunks) {
         if (c.type == kAnnotationObjectsChunk && !objects)
@@ -293,7 +293,8 @@ AnnotationRead UnpackAnnotations(const std::vector<PngChunk>& chunks, const QIma
         return AnnotationRead::Refused;
     }
     const uint32_t w = BE32(d + 1), h = BE32(d + 5), sum = BE32(d + 9), textSize = BE32(d + 13);
-    if (w != uint32_t(flattened.width()) || h != uint32_t(flattened.height()) || sum != PixelChecksum(flattened)) {
+    if (w != uint32_t(flattened.width()) || h != uint32_t(flattened.height()) ||
+        sum != PixelChecksum(flattened)) {
         *why = Tr("the picture does not match its annotations (changed by another program)");
         return AnnotationRead::Refused;
     }

@@ -51,11 +51,7 @@ const EditableState* EditableAnnotations::Find(const QImage& picture) const {
 
 QImage EditableAnnotations::Before(const EditableState& state, const QImage& picture) const {
     QString why;
-    QImage before = codecs::UnpackPixelsUnder(state.PixelsUnder, picture, &why);
-    if (!before.isNull() && before.format() != picture.format() && !picture.hasAlphaChannel() &&
-        !before.hasAlphaChannel())
-        before = before.convertToFormat(picture.format());
-    return before;
+    return codecs::UnpackPixelsUnder(state.PixelsUnder, picture, &why);
 }
 
 std::vector<VectorObject> EditableAnnotations::CloneObjects(const std::vector<VectorObject>& objects) {
@@ -67,7 +63,8 @@ std::vector<VectorObject> EditableAnnotations::CloneObjects(const std::vector<Ve
 }
 
 std::vector<codecs::PngChunk> EditableAnnotations::Chunks(const EditableState& state) const {
-    const QByteArray text = codecs::PackAnnotationText(state.Size, state.Checksum, VectorObjectsToText(state.Objects));
+    const QByteArray text =
+        codecs::PackAnnotationText(state.Size, state.Checksum, VectorObjectsToText(state.Objects));
     if (text.isEmpty())
         return {};
     return {{QByteArray(codecs::kAnnotationObjectsChunk), text},

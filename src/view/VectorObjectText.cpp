@@ -105,7 +105,8 @@ QJsonObject ObjectToJson(const VectorObject& o) {
     j[QStringLiteral("top")] = o.Top;
     j[QStringLiteral("right")] = o.Right;
     j[QStringLiteral("bottom")] = o.Bottom;
-    j[QStringLiteral("pen")] = QJsonObject{{"color", ColourText(o.PenColor)}, {"width", o.PenWidth}, {"solid", o.PenSolid}};
+    j[QStringLiteral("pen")] =
+        QJsonObject{{"color", ColourText(o.PenColor)}, {"width", o.PenWidth}, {"solid", o.PenSolid}};
     j[QStringLiteral("brush")] = QJsonObject{{"color", ColourText(o.BrushColor)}, {"solid", o.BrushSolid}};
     j[QStringLiteral("highlight")] = o.Highlight;
     j[QStringLiteral("end")] = o.End == VectorEnd::Arrow ? QStringLiteral("arrow") : QStringLiteral("none");
@@ -178,7 +179,8 @@ bool ObjectFromJson(const QJsonObject& j, VectorObject* out, QString* why) {
     o.BrushColor = ColourOf(brush.value(QStringLiteral("color")), o.BrushColor);
     o.BrushSolid = BoolOf(brush.value(QStringLiteral("solid")), o.BrushSolid);
     o.Highlight = BoolOf(j.value(QStringLiteral("highlight")), o.Highlight);
-    o.End = j.value(QStringLiteral("end")).toString() == QLatin1String("arrow") ? VectorEnd::Arrow : VectorEnd::None;
+    o.End = j.value(QStringLiteral("end")).toString() == QLatin1String("arrow") ? VectorEnd::Arrow
+                                                                                : VectorEnd::None;
     o.Transparency = IntOf(j.value(QStringLiteral("transparency")), o.Transparency, 0, 255);
     const QJsonObject shadow = j.value(QStringLiteral("shadow")).toObject();
     o.Shadow.Enabled = BoolOf(shadow.value(QStringLiteral("enabled")), o.Shadow.Enabled);
@@ -224,7 +226,8 @@ bool ObjectFromJson(const QJsonObject& j, VectorObject* out, QString* why) {
         o.Text = std::move(doc);
     }
     if (j.value(QStringLiteral("picture")).isString()) {
-        const QByteArray png = QByteArray::fromBase64(j.value(QStringLiteral("picture")).toString().toLatin1());
+        const QByteArray png =
+            QByteArray::fromBase64(j.value(QStringLiteral("picture")).toString().toLatin1());
         if (!PictureSizeAcceptable(png)) {
             *why = QStringLiteral("a picture that is not a PNG of an acceptable size");
             return false;

@@ -1,8 +1,8 @@
 // The annotation chunks: the pixels under the objects come back exactly, the PNG stays an
 // ordinary PNG (the same bytes plus two chunks), and damaged, foreign or mismatching chunks
 // are refused with a reason.
-#include "codecs/ImageCodecs.h"
 #include "codecs/PngAnnotationChunks.h"
+#include "codecs/ImageCodecs.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -44,7 +44,8 @@ QByteArray ChunkBytes(const char* type, const QByteArray& data) {
     const uint32_t n = uint32_t(data.size());
     out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
     out.append(type, 4).append(data);
-    const uint32_t crc = libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out.constData()) + 4, data.size() + 4);
+    const uint32_t crc =
+        libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out.constData()) + 4, data.size() + 4);
     out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
     return out;
 }
@@ -121,7 +122,8 @@ TEST(PngAnnotationChunks, PngIsThePlainPngPlusTheTwoChunksAndDecodesElsewhere) {
     QByteArray text;
     QImage back;
     QString why;
-    EXPECT_EQ(UnpackAnnotations(read.privateChunks, ReadImage(withBytes), &text, &back, &why), AnnotationRead::Ok);
+    EXPECT_EQ(UnpackAnnotations(read.privateChunks, ReadImage(withBytes), &text, &back, &why),
+              AnnotationRead::Ok);
     EXPECT_EQ(text, "{}");
     EXPECT_EQ(back, before);
     ImageParams palette = with;
@@ -168,7 +170,8 @@ TEST(PngAnnotationChunks, BadChunksAreRefusedWithAReason) {
         QByteArray text;
         QImage back;
         QString why;
-        EXPECT_EQ(UnpackAnnotations(c.chunks, c.picture, &text, &back, &why), AnnotationRead::Refused) << c.name;
+        EXPECT_EQ(UnpackAnnotations(c.chunks, c.picture, &text, &back, &why), AnnotationRead::Refused)
+            << c.name;
         EXPECT_FALSE(why.isEmpty()) << c.name;
         EXPECT_TRUE(back.isNull()) << c.name;
     }

@@ -20,11 +20,15 @@ inline QString TextSignature(const QTextDocument& doc) {
     QString out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
-        out += QStringLiteral("block %1 %2 %3\n").arg(int(bf.alignment())).arg(bf.lineHeight()).arg(bf.lineHeightType());
+        out += QStringLiteral("block %1 %2 %3\n")
+                   .arg(int(bf.alignment()))
+                   .arg(bf.lineHeight())
+                   .arg(bf.lineHeightType());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat cf = it.fragment().charFormat();
             out += QStringLiteral("run \"%1\" %2 %3\n")
-                       .arg(it.fragment().text(), cf.font().toString(), cf.foreground().color().name(QColor::HexArgb));
+                       .arg(it.fragment().text(), cf.font().toString(),
+                            cf.foreground().color().name(QColor::HexArgb));
         }
     }
     return out;

@@ -1,7 +1,7 @@
 // The board's objects as text: every property survives, and text that is not ours, too new,
 // or too large is refused without building anything.
-#include "common/VectorObjectCompare.h"
 #include "view/VectorObjectText.h"
+#include "common/VectorObjectCompare.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,7 +30,8 @@ QByteArray WithObject(const QJsonObject& object, int version = 1, int copies = 1
     QJsonArray list;
     for (int i = 0; i < copies; ++i)
         list.append(object);
-    return QJsonDocument(QJsonObject{{"format", "zembrite-annotations"}, {"version", version}, {"objects", list}})
+    return QJsonDocument(
+               QJsonObject{{"format", "zembrite-annotations"}, {"version", version}, {"objects", list}})
         .toJson();
 }
 
@@ -54,8 +55,9 @@ TEST(VectorObjectText, ForeignOrHostileTextIsRefused) {
         {"a picture claiming 100000 columns",
          WithObject(QJsonObject{
              {"kind", "picture"},
-             {"picture", QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\0\0\x01", 24)
-                                                 .toBase64())}})},
+             {"picture",
+              QString::fromLatin1(
+                  QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\0\0\x01", 24).toBase64())}})},
     };
     for (const auto& c : cases) {
         std::vector<VectorObject> out;
