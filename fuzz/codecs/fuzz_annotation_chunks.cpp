@@ -2,7 +2,8 @@
 // private chunks are collected and unpacked against the picture the same file decodes to, as
 // the editor does on opening, and each pixel chunk is also unpacked on its own, past the
 // checksum that would otherwise stop most mutations. Whatever is accepted must be a picture
-// of the file's size.
+// of the file's size. Seeds: make_annotation_seeds.py DIR, run with the codec targets' options
+// (see run_fuzzers.sh).
 #include "codecs/CodecInternal.h"
 #include "codecs/PngAnnotationChunks.h"
 
