@@ -55,15 +55,22 @@ const QString kBoardCaption = QStringLiteral("Zembrite 编辑器 - 绘画");
 } // namespace
 
 bool ShowDrawingBoard(QWidget* parent, QImage& image, TTextBoardSettings& settings,
-                      const BoardServices& services) {
+                      const BoardServices& services, std::vector<VectorObject>* objects) {
     if (image.isNull())
         return false;
     TTextBoard board(settings, services, parent);
     board.SetPicture(image);
+    if (objects && !objects->empty()) {
+        for (const VectorObject& o : *objects)
+            board.ImageEnV->AddObject(o.Clone());
+        board.Reopened = true;
+    }
     board.exec();
     if (!board.Merged)
         return false;
     image = board.Result;
+    if (objects)
+        *objects = std::move(board.ResultObjects);
     return true;
 }
 

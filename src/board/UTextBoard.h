@@ -44,8 +44,11 @@ struct BoardServices {
 // Shows the board modally over a copy of `image`. True when the user pressed OK with at least
 // one object on the board: `image` then holds the picture with the objects drawn in. The styles
 // the user chose are written into `settings` on every close (the caller saves the file).
+// `objects`, when given, are placed on the board first, editable (objects kept from an earlier
+// OK); after OK it receives the board's objects as they were drawn, in stacking order. With
+// objects placed, OK after deleting them all is an OK too: `image` is the picture without them.
 bool ShowDrawingBoard(QWidget* parent, QImage& image, TTextBoardSettings& settings,
-                      const BoardServices& services = {});
+                      const BoardServices& services = {}, std::vector<VectorObject>* objects = nullptr);
 
 class TTextBoard : public QDialog {
     Q_OBJECT
@@ -100,9 +103,12 @@ class TTextBoard : public QDialog {
     int CurrentPage = -1;
     // The tools' shadows by page (index 0 unused).
     std::vector<TShadowSpec> ShadowSpec;
-    // After OK with objects: the picture with the objects drawn in.
+    // After OK with objects: the picture with the objects drawn in, and the objects.
     bool Merged = false;
     QImage Result;
+    std::vector<VectorObject> ResultObjects;
+    // Objects were placed on the board before it opened: OK merges even when none is left.
+    bool Reopened = false;
 
     // ---- operations ----
     void SetPicture(const QImage& image);

@@ -176,8 +176,11 @@ void TTextBoard::ViewMouseUp(Qt::MouseButton button, QPoint pos) {
 // ---- finishing ----
 
 void TTextBoard::BntOKClick() {
-    if (ImageEnV->ObjectCount() > 0) {
+    if (ImageEnV->ObjectCount() > 0 || Reopened) {
         ImageEnV->EndTextEdit();
+        ResultObjects.clear();
+        for (const VectorObject& o : ImageEnV->Scene().Objects())
+            ResultObjects.push_back(o.Clone());
         ImageEnV->RenderObjects(ChkAntialias->isChecked());
         Result = ImageEnV->Bitmap();
         Merged = true;

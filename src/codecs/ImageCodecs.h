@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zc::codecs {
 
 enum class FileType {
@@ -52,6 +54,12 @@ struct ExifInfo {
     int canonIsoCode = -1;
 };
 
+// An ancillary, private PNG chunk (type like "zcAN": lower-case first and second letters).
+struct PngChunk {
+    QByteArray type; // four ASCII letters
+    QByteArray data;
+};
+
 // Parameters of one file: what a reader found, and what a writer is asked to produce.
 struct ImageParams {
     FileType fileType = FileType::Unknown;
@@ -67,6 +75,9 @@ struct ImageParams {
     double dpiX = 96, dpiY = 96; // 0 after reading when the file holds no resolution
     QString formatName;          // set by readers: "JPEG", "PNG", "TIF", "PXM", "JP2", ...
     ExifInfo exif;
+    // PNG: the private ancillary chunks read from the file; written before IEND of a true-colour
+    // PNG (a palette would change the pixels they may describe). Other formats ignore them.
+    std::vector<PngChunk> privateChunks;
 };
 
 // The error text for a file no reader accepts; callers show their own message around it.

@@ -3,6 +3,7 @@
 // Large pictures are filtered and deflated in bands of rows, one per core, joined into one stream.
 #include "CodecInternal.h"
 #include "DeflateStreams.h"
+#include "PngAnnotationChunks.h"
 
 #include <libdeflate.h>
 #include <png.h>
@@ -379,6 +380,8 @@ QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
     png_set_crc_action(st->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     if (!DecodePng(st.get(), p, e))
         return {};
+    if (p)
+        p->privateChunks = CollectPrivateChunks(r.data(), r.size());
     return std::move(st->image);
 }
 
@@ -476,6 +479,11 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
     WriteBE32(*out, uint32_t(adler));
     WriteBE32(*out, libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out->constData()) + idat + 4,
                                      packedSize + 4));
+    if (!paletted)
+        for (const PngChunk& c : params.privateChunks)
+            if (WritablePrivateChunk(c))
+                AppendChunk(*out, c.type.constData(), reinterpret_cast<const uint8_t*>(c.data.constData()),
+                            size_t(c.data.size()));
     AppendChunk(*out, "IEND", nullptr, 0);
     return true;
 }

@@ -667,6 +667,7 @@ bool TimgFrame::OpenImageFile(const QString& path) {
         LoadedFileType = params.fileType;
         ImageEn->Proc().ClearUndo();
         ImageEn->Proc().ClearRedo();
+        RestoreAnnotations(params);
         ctx_.ClearCaptureShaped();
         ok = true;
     });
@@ -674,6 +675,15 @@ bool TimgFrame::OpenImageFile(const QString& path) {
         FileName = previousName;
     ImageEn->UnlockUpdate();
     return ok;
+}
+
+void TimgFrame::RestoreAnnotations(const codecs::ImageParams& params) {
+    Annotations.Clear();
+    if (params.privateChunks.empty())
+        return;
+    QString why;
+    if (!Annotations.Restore(ImageEn->Bitmap(), params.privateChunks, &why) && !why.isEmpty())
+        qCWarning(lcOpen).noquote() << "Drawing objects in" << FileName << "not restored:" << why;
 }
 
 bool TimgFrame::LoadCaptureImage(const QImage& bitmap, int outputDpi) {
@@ -686,6 +696,7 @@ bool TimgFrame::LoadCaptureImage(const QImage& bitmap, int outputDpi) {
         QImage image = PrepareCaptureImage(bitmap, outputDpi);
         imaging::RequireAllocated(image);
         ImageEn->SetImage(image);
+        Annotations.Clear();
         ok = true;
     });
     return ok;

@@ -4,6 +4,7 @@
 // operations in the view's processing object.
 #include "editor/EditorContext.h"
 #include "output/UFileTemplate.h"
+#include "view/EditableAnnotations.h"
 #include "view/ImageView.h"
 
 #include <QHash>
@@ -63,6 +64,8 @@ class TimgFrame : public QWidget {
     QString LastOpenError;
     // Whether the user cancelled the last OpenImageFile while the file was read.
     bool LastOpenCancelled = false;
+    // The drawing board's objects that are still editable on the pictures they were drawn on.
+    EditableAnnotations Annotations;
 
     // The window hosting the frame (caption, ChildDialogOpen, close); may be null.
     QPointer<TMainWin> Window;
@@ -167,6 +170,8 @@ class TimgFrame : public QWidget {
 
   private:
     void SaveImage();
+    // Makes the objects kept in a file just opened editable again; the log says why not.
+    void RestoreAnnotations(const codecs::ImageParams& params);
     // Runs a modal dialog's part with ChildDialogOpen set on the editor window.
     void WithChildDialog(const std::function<void()>& show);
     // Runs `body` with the panel's Busy set, restoring it whatever happens.

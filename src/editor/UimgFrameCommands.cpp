@@ -186,11 +186,23 @@ void ShowBoardAndMerge(TimgFrame& f) {
     };
     services.LoadCursors = ctx.LoadCursors;
     QImage picture = f.ImageEn->Bitmap();
+    // Objects kept from the last OK on this very picture open editable over the picture as it
+    // was before them.
+    std::vector<VectorObject> objects;
+    if (const EditableState* kept = f.Annotations.Find(picture)) {
+        QImage before = f.Annotations.Before(*kept, picture);
+        if (!before.isNull()) {
+            picture = std::move(before);
+            objects = EditableAnnotations::CloneObjects(kept->Objects);
+        }
+    }
+    const QImage before = picture;
     // The board works on a copy; its render comes back as one undo step.
-    if (ShowDrawingBoard(f.window(), picture, *f.BoardSettings, services)) {
+    if (ShowDrawingBoard(f.window(), picture, *f.BoardSettings, services, &objects)) {
         f.ImageEn->Proc().SaveUndo();
         f.ImageEn->MutableBitmap() = std::move(picture);
         f.ImageEn->ImageChanged();
+        f.Annotations.Record(before, f.ImageEn->Bitmap(), objects);
     }
 }
 

@@ -89,6 +89,9 @@ void TimgFrame::SaveImage() {
         return;
     }
     r.Image = QImage();
+    // Objects still editable travel in the PNG writer's private chunks; other writers ignore them.
+    if (const EditableState* kept = Annotations.Find(ImageEn->Bitmap()))
+        r.Params.privateChunks = Annotations.Chunks(*kept);
     const ChosenSave saved = SaveChosenFile(ImageEn->Bitmap(), r, s, estimate);
     if (!saved.ok) {
         ctx_.ShowError(QString::fromUtf8(kCannotSaveText));
@@ -104,6 +107,8 @@ void TimgFrame::SaveImage() {
             LoadedFileType = read.fileType;
         }
     }
+    // The undo lists go below: only the picture shown now can still be edited.
+    Annotations.KeepOnly(ImageEn->Bitmap());
     FileName = saved.file;
     if (Window)
         Window->SetFileCaption(QFileInfo(saved.file).fileName());
