@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # compare_ocr.sh BUILD [RUNS] — text recognition of a 1920 × 1080 text-heavy window (Chinese and
 # English lines at 14 px in the desktop's CJK font, made here with ImageMagick):
-#  1. in process, models loaded (bench_ocr), beside the tesseract command on the same picture;
+#  1. in process, models loaded (bench_ocr, with one OpenMP thread as the program runs it),
+#     beside the tesseract command on the same picture;
 #  2. `zembrite-capture --ocr` as a whole process beside the tesseract command, taking turns
-#     RUNS times (5 by default), medians and ratio.
+#     RUNS times (5 by default), medians and ratio; the command as it comes and, for the
+#     record, with OMP_THREAD_LIMIT=1 (which makes it several times faster on few cores).
 set -euo pipefail
 build=${1:?usage: compare_ocr.sh BUILD [RUNS]}
 runs=${2:-5}
@@ -20,11 +22,11 @@ convert -size 1920x1080 xc:white -font /usr/share/fonts/truetype/wqy/wqy-microhe
   -interline-spacing 6 -fill black -annotate +12+20 "$(cat "$work/page.txt")" "$page"
 
 echo "== 1. in process =="
-"$build/bench/ocr/bench_ocr" "$page" "$runs"
-t0=$(date +%s%N)
-tesseract "$page" stdout -l chi_sim+eng >/dev/null 2>&1
-t1=$(date +%s%N)
-echo "tesseract command, whole process          $(((t1 - t0) / 1000000)) ms"
+OMP_THREAD_LIMIT=1 "$build/bench/ocr/bench_ocr" "$page" "$runs"
+echo "tesseract command, whole process          $(wall tesseract "$page" stdout -l chi_sim+eng) ms"
+echo "  with OMP_THREAD_LIMIT=1                  $(OMP_THREAD_LIMIT=1 wall tesseract "$page" stdout -l chi_sim+eng) ms"
 echo "== 2. whole processes, median of $runs =="
 pair "zembrite-capture --ocr vs tesseract" -- "$build/zembrite-capture" --ocr "$page" -- \
   tesseract "$page" stdout -l chi_sim+eng
+pair "... vs tesseract, OMP_THREAD_LIMIT=1" -- "$build/zembrite-capture" --ocr "$page" -- \
+  env OMP_THREAD_LIMIT=1 tesseract "$page" stdout -l chi_sim+eng
