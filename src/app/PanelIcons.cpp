@@ -98,13 +98,6 @@ QPixmap Draw(int image, int size) {
         p.setPen(QPen(Qt::red, 1.5));
         p.drawLine(QPointF(5, 11), QPointF(11, 6));
         break;
-    case imgOutputClipboard:
-        p.setBrush(QColor(0xc8, 0x9b, 0x5a));
-        p.drawRoundedRect(QRectF(2.5, 2.5, 11, 12), 1.5, 1.5);
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(4.5, 4.5, 7, 8));
-        p.fillRect(QRectF(6, 1.5, 4, 2.5), kInk);
-        break;
     case imgOutputFile:
     case imgOutputAutoSave:
         p.setBrush(kFill);
@@ -117,15 +110,18 @@ QPixmap Draw(int image, int size) {
             p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
         }
         break;
+    case imgOutputClipboard:
     case imgOutputText:
         p.setBrush(QColor(0xc8, 0x9b, 0x5a));
         p.drawRoundedRect(QRectF(2.5, 2.5, 11, 12), 1.5, 1.5);
         p.setBrush(kPaper);
         p.drawRect(QRectF(4.5, 4.5, 7, 8));
         p.fillRect(QRectF(6, 1.5, 4, 2.5), kInk);
-        p.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.2));
-        p.drawLine(QPointF(5.5, 6.5), QPointF(10.5, 6.5)); // a "T" on the board
-        p.drawLine(QPointF(8, 6.5), QPointF(8, 11.5));
+        if (image == imgOutputText) { // a "T" on the board
+            p.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.2));
+            p.drawLine(QPointF(5.5, 6.5), QPointF(10.5, 6.5));
+            p.drawLine(QPointF(8, 6.5), QPointF(8, 11.5));
+        }
         break;
     case imgOutputPrinter:
         p.setBrush(kPaper);

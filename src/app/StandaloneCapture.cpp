@@ -4,6 +4,7 @@
 #include "app/CaptureForms.h"
 #include "app/CommandTable.h"
 #include "app/DirectGrabs.h"
+#include "app/HideWatcher.h"
 #include "app/PanelSettingsStore.h"
 #include "app/Translations.h"
 #include "app/ZApplication.h"
@@ -35,20 +36,6 @@
 
 namespace zc {
 namespace {
-
-// Ends a local loop when the watched window hides or goes.
-class HideWatcher : public QObject {
-  public:
-    explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)
-            loop_.quit();
-        return false;
-    }
-
-  private:
-    QEventLoop& loop_;
-};
 
 int ScreenDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -2,6 +2,7 @@
 // the finished capture (the editor window is made only for the editor destination).
 #include "app/CaptureDecoration.h"
 #include "app/CaptureRun.h"
+#include "app/HideWatcher.h"
 #include "app/PanelFiles.h"
 #include "app/PanelIcons.h"
 #include "app/PanelMenus.h"
@@ -41,23 +42,6 @@
 #include <QUrl>
 
 namespace zc {
-namespace {
-
-// Hides itself on Hide and ends a local loop: the editor's modal session.
-class HideWatcher : public QObject {
-  public:
-    explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)
-            loop_.quit();
-        return false;
-    }
-
-  private:
-    QEventLoop& loop_;
-};
-
-} // namespace
 
 bool TMainPanel::AutoFolderValid(const QString& folder) {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
