@@ -33,14 +33,8 @@ class CommandLineX11Test : public ::testing::Test {
     void SetUp() override {
         ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
         ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(dir.filePath("config/Zembrite/QVX"));
-        QDir().mkpath(dir.filePath("run"));
         QDir().mkpath(dir.filePath("work"));
-        ::chmod(QFile::encodeName(dir.filePath("run")).constData(), 0700);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
-        env.remove("QT_QPA_PLATFORM");
+        env = PrivateProgramEnvironment(dir.path());
         zc::TProgramSettings s(96);
         s.AudioNotification = false;
         s.ShowNotification = false;

@@ -39,13 +39,7 @@ class ProgramTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
         ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(dir.filePath("config"));
-        QDir().mkpath(dir.filePath("run"));
-        ::chmod(QFile::encodeName(dir.filePath("run")).constData(), 0700);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
-        env.remove("QT_QPA_PLATFORM");
+        env = PrivateProgramEnvironment(dir.path());
         ASSERT_TRUE(VisiblePanels().isEmpty()) << "a panel from another test is still on the display";
     }
     void TearDown() override {

@@ -1,12 +1,17 @@
 #pragma once
 // Small helpers for tests that drive the real program on the test display: waiting for a
 // condition (never a fixed sleep) and asking xdotool what is on the screen.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QThread>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace zc::fixtures {
 
@@ -19,6 +24,20 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 1500
         QThread::msleep(25);
     }
     return condition();
+}
+
+// The environment of a program started by a test: its own settings folder (`root`/config,
+// with the settings' subfolder made) and a private runtime folder (`root`/run, mode 0700) for
+// its single-instance socket, on the real display.
+inline QProcessEnvironment PrivateProgramEnvironment(const QString& root) {
+    QDir().mkpath(root + "/config/Zembrite/QVX");
+    QDir().mkpath(root + "/run");
+    ::chmod(QFile::encodeName(root + "/run").constData(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
 }
 
 // Runs a tool to its end and returns what it printed, trimmed.

@@ -30,14 +30,8 @@ class AutoSaveX11Test : public ::testing::Test {
     void SetUp() override {
         ASSERT_NE(qgetenv("DISPLAY"), QByteArray()) << "needs an X display";
         ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(dir.filePath("config/Zembrite/QVX"));
-        QDir().mkpath(dir.filePath("run"));
         QDir().mkpath(dir.filePath("out"));
-        ::chmod(QFile::encodeName(dir.filePath("run")).constData(), 0700);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
-        env.remove("QT_QPA_PLATFORM");
+        env = PrivateProgramEnvironment(dir.path());
         // No scheduler answers here, whatever the machine runs: no printers.
         env.insert("CUPS_SERVER", dir.filePath("run/no-cups.sock"));
         ASSERT_TRUE(VisiblePanels().isEmpty()) << "a panel from another test is still on the display";
