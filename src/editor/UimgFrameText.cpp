@@ -7,6 +7,8 @@
 #include "view/TextReadingWait.h"
 
 #include <QAction>
+#include <QList>
+#include <QRect>
 
 namespace zc {
 
@@ -48,9 +50,18 @@ void TimgFrame::MenuRecognizeTextClick() {
         const QString note = r.text.truncated
                                  ? QStringLiteral("图片过大，只识别了上面 %1 行像素。").arg(r.text.rowsRead)
                                  : QString();
-        if (!textWin_)
+        // The lines' frames in the editor's picture: the selection was read on its own.
+        QList<QRect> frames;
+        for (const ocr::RecognizedLine& line : r.text.lines)
+            if (!line.text.isEmpty())
+                frames.push_back(line.rect.translated(area.topLeft()));
+        if (!textWin_) {
             textWin_ = new TRecognizedTextWin(window());
-        textWin_->ShowText(text, note);
+            connect(textWin_, &TRecognizedTextWin::FramesChanged, this,
+                    [this](const QList<QRect>& shown, int current) { ImageEn->SetMarks(shown, current); });
+            connect(ImageEn, &ImageView::ImageChange, textWin_, &TRecognizedTextWin::PictureChanged);
+        }
+        textWin_->ShowText(text, note, frames);
     });
 }
 

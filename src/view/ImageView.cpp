@@ -63,8 +63,18 @@ void ImageView::RemoveAlphaChannel() {
     ImageChanged();
 }
 
+void ImageView::SetMarks(const QList<QRect>& marks, int current) {
+    if (marks == marks_ && current == currentMark_)
+        return;
+    marks_ = marks;
+    currentMark_ = current >= 0 && current < marks_.size() ? current : -1;
+    Update();
+}
+
 void ImageView::ImageChanged() {
     displayDirty_ = true;
+    marks_.clear();
+    currentMark_ = -1;
     drag_ = Drag::None;
     if (proc_.HasDeferredSnapshots())
         compactTimer_.start();

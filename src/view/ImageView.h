@@ -15,7 +15,9 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QList>
 #include <QPolygon>
+#include <QRect>
 #include <QTimer>
 
 #include <array>
@@ -89,6 +91,13 @@ class ImageView : public QAbstractScrollArea {
     double XBmp2Scr(double x) const;
     double YBmp2Scr(double y) const;
 
+    // ---- marks: frames shown over the picture, never part of it ----
+    // Bitmap rectangles (recognised lines of text, say); `current` (an index, or -1) is drawn
+    // stronger. Any change of the image drops them: they describe the picture they came from.
+    void SetMarks(const QList<QRect>& marks, int current = -1);
+    const QList<QRect>& Marks() const { return marks_; }
+    int CurrentMark() const { return currentMark_; }
+
     // ---- drawing ----
     void LockUpdate() { ++lock_; }
     void UnlockUpdate();
@@ -140,6 +149,7 @@ class ImageView : public QAbstractScrollArea {
     void RebuildDisplay();
     void PaintImage(QPainter& p, const QRect& area);
     void PaintSelection(QPainter& p);
+    void PaintMarks(QPainter& p);
     int HandleAt(QPoint viewPos) const;
     QRectF SelectionRectOnView() const;
     // The eight sizing handles' centres on the view, in HandleAt's numbering: the corners
@@ -153,6 +163,8 @@ class ImageView : public QAbstractScrollArea {
     QImage image_;
     imaging::SelectionArea sel_;
     imaging::ImageProc proc_{&image_, &sel_};
+    QList<QRect> marks_;
+    int currentMark_ = -1;
     QImage display_; // what is drawn: the image, or it composed over the background
     imaging::ImagePyramid pyramid_;
     bool displayDirty_ = true;

@@ -22,6 +22,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
         if (displayDirty_)
             RebuildDisplay();
         PaintImage(p, event->rect());
+        PaintMarks(p);
         PaintSelection(p);
     });
 }
@@ -68,6 +69,30 @@ void ImageView::PaintImage(QPainter& p, const QRect& area) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, exact);
     p.drawImage(target, level, levelSrc);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void ImageView::PaintMarks(QPainter& p) {
+    if (marks_.isEmpty())
+        return;
+    const double s = Scale();
+    const QPointF o = Origin();
+    p.save();
+    p.setClipRect(ImageRectOnView());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // A light tint with a line around it: the text stays readable under its frame.
+    const QColor line(0, 120, 215), strong(255, 140, 0);
+    for (qsizetype i = 0; i < marks_.size(); ++i) {
+        const QRect& r = marks_[i];
+        const QRectF onView(o.x() + r.left() * s, o.y() + r.top() * s, r.width() * s, r.height() * s);
+        const bool current = i == currentMark_;
+        QColor fill = current ? strong : line;
+        fill.setAlpha(current ? 56 : 32);
+        p.fillRect(onView, fill);
+        p.setPen(QPen(current ? strong : line, current ? 2 : 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(onView.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    p.restore();
 }
 
 void ImageView::PaintSelection(QPainter& p) {

@@ -7,6 +7,7 @@
 #include "view/ImageView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
@@ -62,6 +63,44 @@ TEST_F(RecognizeTextTest, ASelectionReadsOnlyItsOwnTextAndThePictureReadsAll) {
 
     TextWindow()->BntCopyClick();
     EXPECT_EQ(QApplication::clipboard()->text(), all);
+}
+
+TEST_F(RecognizeTextTest, TheLinesAreFramedOverThePictureUntilItChanges) {
+    frame->ImageEn->Select(390, 20, 759, 100);
+    frame->MenuRecognizeTextClick();
+    ASSERT_NE(TextWindow(), nullptr) << env.informed.join('|').toStdString();
+    // The selection was read on its own; its frame stands where the text is in the picture.
+    ASSERT_EQ(frame->ImageEn->Marks().size(), 1);
+    EXPECT_TRUE(QRect(390, 35, 250, 40).contains(frame->ImageEn->Marks()[0]))
+        << frame->ImageEn->Marks()[0].x() << "," << frame->ImageEn->Marks()[0].y();
+
+    frame->MenuSelectNoneClick();
+    frame->MenuRecognizeTextClick();
+    const QList<QRect> marks = frame->ImageEn->Marks();
+    ASSERT_EQ(marks.size(), TextWindow()->Text().count('\n') + 1) << TextWindow()->Text().toStdString();
+    ASSERT_GE(marks.size(), 1);
+    EXPECT_TRUE(QRect(5, 35, 750, 40).contains(marks[0]));
+    EXPECT_EQ(frame->ImageEn->CurrentMark(), 0); // the cursor stands on the first line
+    EXPECT_EQ(frame->ImageEn->Bitmap(), picture);  // marks are drawn over it, never into it
+
+    auto* check = TextWindow()->findChild<QCheckBox*>(QStringLiteral("ShowFramesCheck"));
+    ASSERT_NE(check, nullptr);
+    check->setChecked(false);
+    EXPECT_TRUE(frame->ImageEn->Marks().isEmpty());
+    check->setChecked(true);
+    EXPECT_EQ(frame->ImageEn->Marks(), marks);
+    TextWindow()->close();
+    EXPECT_TRUE(frame->ImageEn->Marks().isEmpty());
+
+    frame->MenuRecognizeTextClick();
+    EXPECT_EQ(frame->ImageEn->Marks(), marks);
+    // A changed picture no longer matches the lines read from it.
+    frame->ImageEn->SetImage(picture.mirrored(true, false));
+    EXPECT_TRUE(frame->ImageEn->Marks().isEmpty());
+    EXPECT_FALSE(check->isEnabled());
+    check->setChecked(false);
+    check->setChecked(true);
+    EXPECT_TRUE(frame->ImageEn->Marks().isEmpty());
 }
 
 TEST_F(RecognizeTextTest, NothingToReadIsSaidAndPicturesStayAsTheyWere) {
