@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zc {
 
 TRecognizedTextWin::TRecognizedTextWin(QWidget* parent) : QDialog(parent) {
@@ -56,6 +58,14 @@ void TRecognizedTextWin::ShowText(const QString& text, const QString& note, cons
     edit_->setPlainText(text);
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
+    if (!placed_ && parentWidget()) {
+        // First shown at the editor's lower right, not over the middle of the picture whose
+        // lines it frames; where it goes afterwards is the user's choice.
+        placed_ = true;
+        const QRect editor = parentWidget()->window()->geometry();
+        move(std::max(editor.left(), editor.right() - width() - 32),
+             std::max(editor.top(), editor.bottom() - height() - 64));
+    }
     show();
     raise();
     activateWindow();

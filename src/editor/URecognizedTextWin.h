@@ -40,6 +40,7 @@ class TRecognizedTextWin : public QDialog {
     QLabel* note_;
     QCheckBox* showFrames_;
     QList<QRect> frames_;
+    bool placed_ = false;
 };
 
 } // namespace zc
