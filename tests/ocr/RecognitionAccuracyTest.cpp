@@ -243,4 +243,11 @@ TEST(RecognitionAccuracy, ACancelledRecognitionSaysSo) {
         Recognize(Render(QStringLiteral("取消识别"), 16, false), [] { return true; });
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.cancelled);
+    // Cancelled while a small picture is being read at its several sizes: the rest is not read.
+    int polls = 0;
+    const RecognitionOutcome later =
+        Recognize(Render(QStringLiteral("取消识别"), 16, false), [&polls] { return ++polls > 2; });
+    EXPECT_FALSE(later.ok);
+    EXPECT_TRUE(later.cancelled);
+    EXPECT_TRUE(later.text.lines.isEmpty());
 }
