@@ -139,7 +139,8 @@ void ReadSymbols(tesseract::TessBaseAPI& api, const std::vector<int>& kept, Symb
 // picture's pixels; and, when `symbols` is given, its characters one by one with the index
 // of their line in `text`.
 int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int y0, int y1, QRect sourceRect,
-              const std::function<bool()>& cancelled, RecognizedText* text, SymbolReading* symbols = nullptr) {
+              const std::function<bool()>& cancelled, RecognizedText* text,
+              SymbolReading* symbols = nullptr) {
     api.SetImage(prepared.grey.constScanLine(y0), prepared.grey.width(), y1 - y0, 1,
                  int(prepared.grey.bytesPerLine()));
     tesseract::ETEXT_DESC monitor;
