@@ -5,7 +5,9 @@
 #     beside the tesseract command on the same picture;
 #  2. `zembrite-capture --ocr` as a whole process beside the tesseract command, taking turns
 #     RUNS times (5 by default), medians and ratio; the command as it comes and, for the
-#     record, with OMP_THREAD_LIMIT=1 (which makes it several times faster on few cores).
+#     record, with OMP_THREAD_LIMIT=1 (which makes it several times faster on few cores);
+#  3. a selection (three lines, 420 × 80), which is read at several sizes and the readings
+#     voted on: in process, models loaded, beside the tesseract command.
 set -euo pipefail
 build=${1:?usage: compare_ocr.sh BUILD [RUNS]}
 runs=${2:-5}
@@ -21,6 +23,12 @@ printf '%s\n' "${lines[@]}" >"$work/page.txt"
 convert -size 1920x1080 xc:white -font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc -pointsize 14 \
   -interline-spacing 6 -fill black -annotate +12+20 "$(cat "$work/page.txt")" "$page"
 
+sel="$work/selection.png"
+printf '%s\n' "打开文件后选择导出格式 PNG 或 JPEG" "保存到 ~/图片/截图 目录 2026-12-14" \
+  "Settings → Capture → Delay 3 s" >"$work/selection.txt"
+convert -size 420x80 xc:white -font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc -pointsize 14 \
+  -interline-spacing 6 -fill black -annotate +8+18 "$(cat "$work/selection.txt")" "$sel"
+
 echo "== 1. in process =="
 OMP_THREAD_LIMIT=1 "$build/bench/ocr/bench_ocr" "$page" "$runs"
 echo "tesseract command, whole process          $(wall tesseract "$page" stdout -l chi_sim+eng) ms"
@@ -30,3 +38,6 @@ pair "zembrite-capture --ocr vs tesseract" -- "$build/zembrite-capture" --ocr "$
   tesseract "$page" stdout -l chi_sim+eng
 pair "... vs tesseract, OMP_THREAD_LIMIT=1" -- "$build/zembrite-capture" --ocr "$page" -- \
   env OMP_THREAD_LIMIT=1 tesseract "$page" stdout -l chi_sim+eng
+echo "== 3. a selection of three lines, in process =="
+OMP_THREAD_LIMIT=1 "$build/bench/ocr/bench_ocr" "$sel" "$runs"
+echo "tesseract command, OMP_THREAD_LIMIT=1      $(OMP_THREAD_LIMIT=1 wall tesseract "$sel" stdout -l chi_sim+eng) ms"

@@ -1,6 +1,7 @@
 #include "TextRecognizer.h"
 
 #include "OcrPrepare.h"
+#include "ReadingVote.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,12 +107,40 @@ bool PollCancel(void* state, int /*words*/) {
 }
 
 constexpr int kCancelled = -100;
-constexpr qint64 kTwoReadingsPixels = 600 * 400;
+// A picture of at most this many pixels is read at each of these text heights (0: as it is).
+constexpr qint64 kSmallPicturePixels = 600 * 400;
+constexpr int kSmallPictureTextHeights[] = {kTargetTextHeight, 40, 0};
+
+// The characters of the recogniser's last reading with their confidences, a " " before each
+// word but a line's first; `kept` maps the reading's lines to those kept (-1: dropped).
+void ReadSymbols(tesseract::TessBaseAPI& api, const std::vector<int>& kept, SymbolReading* symbols) {
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    const auto level = tesseract::RIL_SYMBOL;
+    if (!it || it->Empty(level))
+        return;
+    int line = -1;
+    do {
+        const bool lineStarts = it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+        if (lineStarts)
+            ++line;
+        if (line < 0 || line >= int(kept.size()) || kept[size_t(line)] < 0)
+            continue;
+        std::unique_ptr<char[]> utf8(it->GetUTF8Text(level));
+        if (!utf8)
+            continue;
+        const float confidence = it->Confidence(level);
+        if (!lineStarts && it->IsAtBeginningOf(tesseract::RIL_WORD))
+            symbols->push_back({QStringLiteral(" "), confidence, kept[size_t(line)]});
+        symbols->push_back({QString::fromUtf8(utf8.get()), confidence, kept[size_t(line)]});
+    } while (it->Next(level));
+}
 
 // Reads rows [y0, y1) of `prepared` line by line into `text`, rectangles in the source
-// picture's pixels.
+// picture's pixels; and, when `symbols` is given, its characters one by one with the index
+// of their line in `text`.
 int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int y0, int y1, QRect sourceRect,
-              const std::function<bool()>& cancelled, RecognizedText* text) {
+              const std::function<bool()>& cancelled, RecognizedText* text,
+              SymbolReading* symbols = nullptr) {
     api.SetImage(prepared.grey.constScanLine(y0), prepared.grey.width(), y1 - y0, 1,
                  int(prepared.grey.bytesPerLine()));
     tesseract::ETEXT_DESC monitor;
@@ -129,8 +158,10 @@ int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int 
     }
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     const auto level = tesseract::RIL_TEXTLINE;
+    std::vector<int> kept; // for each line the recogniser found, its index in text->lines (-1: none)
     if (it && !it->Empty(level)) {
         do {
+            kept.push_back(-1);
             std::unique_ptr<char[]> utf8(it->GetUTF8Text(level));
             if (!utf8)
                 continue;
@@ -138,6 +169,7 @@ int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int 
             line.text = TidyLineText(QString::fromUtf8(utf8.get()));
             if (line.text.isEmpty())
                 continue;
+            kept.back() = int(text->lines.size());
             int l = 0, t = 0, r = 0, b = 0;
             it->BoundingBox(level, &l, &t, &r, &b);
             t += y0, b += y0;
@@ -149,6 +181,8 @@ int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int 
             text->lines.push_back(line);
         } while (it->Next(level));
     }
+    if (symbols && !kept.empty())
+        ReadSymbols(api, kept, symbols);
     it.reset();
     api.Clear();
     return 0;
@@ -160,6 +194,23 @@ double Sureness(const RecognizedText& text) {
     for (const RecognizedLine& l : text.lines)
         sum += double(l.confidence) * double(l.text.size()), count += double(l.text.size());
     return count > 0 ? sum / count : -1;
+}
+
+// The pivot reading's lines (their rectangles and confidences) with the voted characters.
+RecognizedText WithVotedText(const RecognizedText& pivot, const SymbolReading& voted) {
+    RecognizedText out = pivot;
+    out.lines.clear();
+    for (qsizetype l = 0; l < pivot.lines.size(); ++l) {
+        RecognizedLine line = pivot.lines[l];
+        QString text;
+        for (const ReadSymbol& s : voted)
+            if (s.line == int(l))
+                text += s.text;
+        line.text = TidyLineText(text);
+        if (!line.text.isEmpty())
+            out.lines.push_back(line);
+    }
+    return out;
 }
 
 } // namespace
@@ -203,35 +254,39 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
     }
     Engine& e = TheEngine();
     std::lock_guard lock(e.mutex);
-    const bool twice = qint64(picture.width()) * picture.height() <= kTwoReadingsPixels;
+    const bool small = qint64(picture.width()) * picture.height() <= kSmallPicturePixels;
     // A large picture is read in bands on the cores there are.
     const int readers =
-        twice ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kReaders)));
+        small ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kReaders)));
     if (!LoadLocked(e, &out.error, readers))
         return out;
     if (cancelled && cancelled()) {
         out.cancelled = true;
         return out;
     }
-    // A small picture (a selection, a few lines) is read at two sizes and the surer reading
-    // kept: which size reads best differs from font to font, and two readings of a few lines
-    // cost little.
     // A few lines (a selection) are read as one block of text: the page layout analysis
     // otherwise takes the gap between two scaled-up lines for a line of its own now and then.
     for (int k = 0; k < readers; ++k)
-        e.api[k]->SetPageSegMode(twice ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
-    PreparedPicture prepared;
-    for (int target : {kTargetTextHeight, 0}) {
-        if (target == 0 && !twice)
+        e.api[k]->SetPageSegMode(small ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+    // A small picture (a selection, a few lines) is read at several sizes and the readings
+    // voted on character by character: which size reads a character best differs from
+    // character to character, and a few more readings of a few lines cost little.
+    std::vector<PreparedPicture> prepared;
+    std::vector<RecognizedText> readings;
+    std::vector<SymbolReading> symbols;
+    for (int target : kSmallPictureTextHeights) {
+        if (!prepared.empty() && !small)
             break;
-        const PreparedPicture candidate = PrepareForRecognition(picture, target);
+        PreparedPicture candidate = PrepareForRecognition(picture, target);
         if (candidate.grey.isNull()) {
             out.error = QStringLiteral("内存不足，无法识别文字。");
             return out;
         }
-        if (target == 0 && candidate.scale == prepared.scale)
-            break; // the same picture as before
+        if (std::any_of(prepared.begin(), prepared.end(),
+                        [&](const PreparedPicture& p) { return p.scale == candidate.scale; }))
+            continue; // the same picture as before
         RecognizedText reading;
+        SymbolReading readSymbols;
         const std::vector<int> bands = SplitAtBlankRows(candidate.grey, readers);
         std::vector<RecognizedText> parts(bands.size() - 1);
         std::vector<int> codes(parts.size(), 0);
@@ -248,8 +303,8 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
                     readBand();
                 }
             }
-            codes[0] =
-                ReadLines(*e.api[0], candidate, bands[0], bands[1], picture.rect(), cancelled, &parts[0]);
+            codes[0] = ReadLines(*e.api[0], candidate, bands[0], bands[1], picture.rect(), cancelled,
+                                 &parts[0], small ? &readSymbols : nullptr);
         }
         int rc = 0;
         for (size_t k = 0; k < parts.size(); ++k) {
@@ -266,13 +321,25 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
             out.error = QStringLiteral("文字识别失败。");
             return out;
         }
-        if (prepared.grey.isNull() || Sureness(reading) > Sureness(out.text)) {
-            out.text = reading;
-            prepared = candidate;
+        prepared.push_back(std::move(candidate));
+        readings.push_back(std::move(reading));
+        symbols.push_back(std::move(readSymbols));
+    }
+    size_t chosen = 0;
+    if (readings.size() > 1) {
+        const VotedReading vote = VoteReadings(symbols);
+        if (vote.pivot >= 0) {
+            chosen = size_t(vote.pivot);
+            readings[chosen] = WithVotedText(readings[chosen], vote.symbols);
+        } else { // nothing with characters in it: the surest reading's lines, if any
+            for (size_t k = 1; k < readings.size(); ++k)
+                if (Sureness(readings[k]) > Sureness(readings[chosen]))
+                    chosen = k;
         }
     }
-    out.text.truncated = prepared.rowsUsed < picture.height();
-    out.text.rowsRead = prepared.rowsUsed;
+    out.text = readings[chosen];
+    out.text.truncated = prepared[chosen].rowsUsed < picture.height();
+    out.text.rowsRead = prepared[chosen].rowsUsed;
     out.ok = true;
     return out;
 }

@@ -1,7 +1,8 @@
 // Recognition of rendered screen text: Chinese, English, mixed, digits and addresses at 12–20
 // pixels, dark on light and light on dark, in the desktop's CJK font. Each must come out at
-// least 90 % right (edit distance, whitespace ignored), 99 % over the whole table, and never
-// worse than the tesseract command on the same picture. The table is printed. Also: missing models and
+// least 99 % right (edit distance, whitespace ignored) and never worse than the tesseract
+// command on the same picture; a second table of other sentences checks that this holds
+// beyond the sentences it was tuned on. The tables are printed. Also: missing models and
 // pictures with nothing to read.
 #include "ocr/TextRecognizer.h"
 
@@ -83,22 +84,21 @@ QString CommandReading(const QImage& img, const QTemporaryDir& dir) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-} // namespace
+struct TableResult {
+    double mean = 0;
+    double worst = 1;
+    double commandMean = -1; // -1: no command
+};
 
-TEST(RecognitionAccuracy, RenderedScreenTextReadsAsWellAsTheCommandAndAlmostAllRight) {
-    EnsureGuiApp();
-    if (FindModelFolder().isEmpty())
-        GTEST_SKIP() << MissingModelsHint().toStdString();
-    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")));
-    const QString texts[] = {
-        QStringLiteral("屏幕截图后可以直接识别中文内容"),
-        QStringLiteral("The quick brown fox jumps over the lazy dog"),
-        QStringLiteral("截图工具 Zembrite Capture 支持 OCR 识别"),
-        QStringLiteral("电话 010-6552 7788 邮箱 mail@example.com 2026年12月14日"),
-    };
+// Reads each text at 12–20 px, dark on light and light on dark, beside the command; prints
+// the table and expects each picture at least `each` right and, when `eachAsCommand`, never
+// below the command.
+TableResult ReadTable(const QStringList& texts, double each, bool eachAsCommand) {
     QTemporaryDir dir;
-    double sum = 0;
+    TableResult result;
+    double sum = 0, commandSum = 0;
     int count = 0;
+    bool haveCommand = true;
     for (const QString& text : texts)
         for (int size : {12, 14, 16, 20})
             for (bool lightOnDark : {false, true}) {
@@ -109,20 +109,67 @@ TEST(RecognitionAccuracy, RenderedScreenTextReadsAsWellAsTheCommandAndAlmostAllR
                                  .arg(lightOnDark ? " light on dark" : "")
                                  .arg(text)
                                  .toStdString());
-                ASSERT_TRUE(r.ok) << r.error.toStdString();
+                EXPECT_TRUE(r.ok) << r.error.toStdString();
                 const QString got = r.text.Joined();
                 const double ours = CharactersRight(text, got);
                 sum += ours, ++count;
-                EXPECT_GE(ours, 0.90) << got.toStdString();
+                result.worst = std::min(result.worst, ours);
+                EXPECT_GE(ours, each) << got.toStdString();
                 const QString theirs = CommandReading(img, dir);
-                const double command = theirs.isNull() ? -1 : CharactersRight(text, theirs);
-                EXPECT_GE(ours, command) << got.toStdString() << " / " << theirs.toStdString();
+                const double theirsRight = theirs.isNull() ? -1 : CharactersRight(text, theirs);
+                haveCommand = haveCommand && !theirs.isNull();
+                commandSum += theirsRight;
+                if (eachAsCommand) {
+                    EXPECT_GE(ours, theirsRight) << got.toStdString() << " / " << theirs.toStdString();
+                }
                 std::printf("%2d px %-13s ours %5.1f %%  command %5.1f %%  %s\n", size,
-                            lightOnDark ? "light on dark" : "dark on light", 100 * ours, 100 * command,
+                            lightOnDark ? "light on dark" : "dark on light", 100 * ours, 100 * theirsRight,
                             qPrintable(text));
             }
-    EXPECT_GE(sum / count, 0.99);
-    std::printf("mean: %.2f %% of characters right\n", 100 * sum / count);
+    result.mean = count ? sum / count : 0;
+    result.commandMean = count && haveCommand ? commandSum / count : -1;
+    std::printf("mean: ours %.2f %%, command %.2f %% of characters right; our worst %.1f %%\n",
+                100 * result.mean, 100 * result.commandMean, 100 * result.worst);
+    return result;
+}
+
+} // namespace
+
+TEST(RecognitionAccuracy, RenderedScreenTextReadsAsWellAsTheCommandAndAlmostAllRight) {
+    EnsureGuiApp();
+    if (FindModelFolder().isEmpty())
+        GTEST_SKIP() << MissingModelsHint().toStdString();
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+    const QStringList texts = {
+        QStringLiteral("屏幕截图后可以直接识别中文内容"),
+        QStringLiteral("The quick brown fox jumps over the lazy dog"),
+        QStringLiteral("截图工具 Zembrite Capture 支持 OCR 识别"),
+        QStringLiteral("电话 010-6552 7788 邮箱 mail@example.com 2026年12月14日"),
+    };
+    EXPECT_GE(ReadTable(texts, 0.99, true).mean, 0.99);
+}
+
+// Other sentences of the same kinds, not used to choose the sizes read or the voting: what
+// is gained on the table above must hold here too, over the table (a confident misreading of
+// a rare sign such as ¥ at every scaled size still costs a picture a character).
+TEST(RecognitionAccuracy, OtherSentencesReadAlmostAllRightAndBetterThanTheCommand) {
+    EnsureGuiApp();
+    if (FindModelFolder().isEmpty())
+        GTEST_SKIP() << MissingModelsHint().toStdString();
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+    const QStringList texts = {
+        QStringLiteral("请在设置中选择保存位置和文件格式"),
+        QStringLiteral("今天下午三点在会议室讨论新版本的发布计划"),
+        QStringLiteral("Please save your changes before closing the window"),
+        QStringLiteral("Error: unable to open file, permission denied"),
+        QStringLiteral("下载 Firefox 浏览器后打开 Settings 页面"),
+        QStringLiteral("使用 Python 3.11 运行脚本并检查日志输出"),
+        QStringLiteral("订单号 20261214-0835 金额 ¥1,299.00 联系 support@shop.cn"),
+        QStringLiteral("版本 v2.4.1 发布于 2025-03-07 下载量 18,452 次"),
+    };
+    const TableResult r = ReadTable(texts, 0.95, false);
+    EXPECT_GE(r.mean, 0.995);
+    EXPECT_GE(r.mean, r.commandMean);
 }
 
 TEST(RecognitionAccuracy, LinesComeWithRectanglesInThePicturesPixels) {
@@ -196,4 +243,11 @@ TEST(RecognitionAccuracy, ACancelledRecognitionSaysSo) {
         Recognize(Render(QStringLiteral("取消识别"), 16, false), [] { return true; });
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.cancelled);
+    // Cancelled while a small picture is being read at its several sizes: the rest is not read.
+    int polls = 0;
+    const RecognitionOutcome later =
+        Recognize(Render(QStringLiteral("取消识别"), 16, false), [&polls] { return ++polls > 2; });
+    EXPECT_FALSE(later.ok);
+    EXPECT_TRUE(later.cancelled);
+    EXPECT_TRUE(later.text.lines.isEmpty());
 }
