@@ -1,9 +1,10 @@
 // PNG: reading through libpng; writing with libpng's row-filter choice and libdeflate
 // (level 6), which compresses a screenshot several times faster than zlib at the same size.
-// Large pictures are filtered and deflated in bands of rows, one per core, joined into one stream.
+// Large pictures are filtered and deflated in bands of rows on every core, joined into one stream.
 #include "CodecInternal.h"
 #include "DeflateStreams.h"
 #include "PngAnnotationChunks.h"
+#include "imaging/LargeImage.h"
 
 #include <libdeflate.h>
 #include <png.h>
@@ -14,11 +15,14 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
+#include <limits>
 #include <memory>
-#include <system_error>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zc::codecs::detail {
@@ -238,20 +242,19 @@ void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
     }
 }
 
-// Filters rows [y0, y1) into their place in `raw`. Filtering reads only input pixels, so any
-// band of rows can be filtered on its own: its first row's "row above" is packed again here.
+// Filters rows [y0, y1) into `out`. Filtering reads only input pixels, so any band of rows
+// can be filtered on its own: its first row's "row above" is packed again here.
 struct RowFilter {
     const QImage* src;
     const Palette* pal; // palette indices when `src` is null
     bool alpha;
     int bpp;
     size_t rowBytes;
-    uint8_t* raw;
 
-    void run(int y0, int y1) const {
+    void run(int y0, int y1, uint8_t* out) const {
         if (src->isNull()) { // palette rows stay unfiltered: differences of indices mean nothing
             for (int y = y0; y < y1; ++y) {
-                uint8_t* dst = raw + size_t(y) * (rowBytes + 1);
+                uint8_t* dst = out + size_t(y - y0) * (rowBytes + 1);
                 dst[0] = 0;
                 std::memcpy(dst + 1, pal->indices.constData() + size_t(y) * rowBytes, rowBytes);
             }
@@ -264,82 +267,166 @@ struct RowFilter {
             uint8_t* cur = rows.data() + (y & 1) * rowBytes;
             const uint8_t* prev = rows.data() + ((y - 1) & 1) * rowBytes; // zeros above row 0
             PackRow(*src, y, alpha, cur);
-            FilterRow(cur, prev, rowBytes, bpp, raw + size_t(y) * (rowBytes + 1));
+            FilterRow(cur, prev, rowBytes, bpp, out + size_t(y - y0) * (rowBytes + 1));
         }
     }
 };
 
-// One band's raw deflate blocks; all but the last band end on a sync flush.
-struct DeflatedBand {
-    std::vector<uint8_t> bytes;
-    uint32_t adler = 1;
-    size_t rawSize = 0;
-    bool ok = false;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Uninitialised scratch memory on huge pages where the kernel has them: every fresh 4 KB page
+// costs a fault on first touch, and a 4K picture's filtered rows are over 6,000 pages.
+class Scratch {
+  public:
+    explicit Scratch(size_t bytes) : mem_(new uint8_t[bytes + kHugePage]) {
+        const auto at = (reinterpret_cast<std::uintptr_t>(mem_.get()) + kHugePage - 1) & ~(kHugePage - 1);
+        data_ = reinterpret_cast<uint8_t*>(at);
+        imaging::AdviseHugePages(data_, bytes);
+    }
+    uint8_t* data() const { return data_; }
+
+  private:
+    std::unique_ptr<uint8_t[]> mem_; // untouched beyond its header until written
+    uint8_t* data_;
 };
 
-void FilterAndDeflate(const RowFilter& rows, int y0, int y1, bool last, DeflatedBand* band) noexcept {
-    try {
-        rows.run(y0, y1);
-        const uint8_t* data = rows.raw + size_t(y0) * (rows.rowBytes + 1);
-        band->rawSize = size_t(y1 - y0) * (rows.rowBytes + 1);
-        band->adler = libdeflate_adler32(1, data, band->rawSize);
-        std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> comp(
-            libdeflate_alloc_compressor(6), libdeflate_free_compressor);
-        if (!comp)
-            return;
-        // Uninitialised, like the rows: only the pages the compressed data reaches get touched.
-        const size_t bound = libdeflate_deflate_compress_bound(comp.get(), band->rawSize);
-        std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
-        const size_t n = libdeflate_deflate_compress(comp.get(), data, band->rawSize, packed.get(), bound);
-        if (!n)
-            return;
-        band->bytes.assign(packed.get(), packed.get() + n);
-        band->ok = last || EndWithSyncFlush(&band->bytes);
-    } catch (...) { // out of memory: the caller reports it
-        band->ok = false;
+// The zlib stream's deflate data, made in bands of rows: each band is filtered and deflated on
+// its own (by whichever worker takes it next), ends on a sync flush unless it is the last, and
+// is placed in the output after the band before it. The first band is deflated straight into
+// the output; the others into buffers that are used again once their bytes are placed, so the
+// memory touched is about one band's rows per worker and the file itself.
+class BandedDeflate {
+  public:
+    BandedDeflate(const RowFilter& rows, int height, int bands, int level)
+        : rows_(rows), h_(height), bands_(bands), level_(level), done_(size_t(bands)) {
+        size_t rawMost = 0;
+        for (int k = 0; k < bands_; ++k)
+            rawMost = std::max(rawMost, BandBytes(k));
+        rawMost_ = rawMost;
+        // The same bound for every band: bound(n) grows with n, and no band exceeds rawMost.
+        bandBound_ = libdeflate_deflate_compress_bound(nullptr, rawMost_) + 5;
     }
-}
+    // Bytes the output must have room for.
+    size_t Capacity() const { return bandBound_ * size_t(bands_); }
 
-// Filters and deflates `bands` bands of rows, each but the first on a thread of its own.
-bool DeflateInBands(const RowFilter& rows, int h, int bands, std::vector<DeflatedBand>* parts) {
-    // libdeflate chooses its Adler-32 routine on first use and stores the choice unguarded:
-    // it is made here, before two bands race to make it.
-    const uint8_t none = 0;
-    libdeflate_adler32(1, &none, 0);
-    try {
-        parts->clear();
-        parts->resize(size_t(bands));
-        std::vector<std::jthread> workers;
-        workers.reserve(size_t(bands));
-        for (int k = bands - 1; k >= 0; --k) {
-            const int y0 = int(int64_t(h) * k / bands), y1 = int(int64_t(h) * (k + 1) / bands);
-            DeflatedBand* band = &(*parts)[size_t(k)];
-            const bool last = k == bands - 1;
-            if (k == 0) {
-                FilterAndDeflate(rows, y0, y1, last, band);
-                continue;
-            }
+    // Deflates every band into `out` (Capacity() bytes) on up to `workers` threads, this one
+    // included. False when memory runs out.
+    bool Run(uint8_t* out, int workers) {
+        out_ = out;
+        // libdeflate chooses its Adler-32 routine on first use and stores the choice unguarded:
+        // it is made here, before two workers race to make it.
+        const uint8_t none = 0;
+        libdeflate_adler32(1, &none, 0);
+        {
+            std::vector<std::jthread> helpers;
             try {
-                workers.emplace_back(
-                    [&rows, y0, y1, last, band] { FilterAndDeflate(rows, y0, y1, last, band); });
-            } catch (const std::system_error&) { // no thread to be had: this one does the band
-                FilterAndDeflate(rows, y0, y1, last, band);
+                for (int k = 1; k < std::min(workers, bands_); ++k)
+                    helpers.emplace_back([this] { Work(); });
+            } catch (const std::exception&) { // fewer threads to be had: fewer workers
+            }
+            Work();
+        }
+        return !failed_ && next_ == bands_;
+    }
+    size_t Size() const { return placed_; }
+    uint32_t Adler() const { return adler_; }
+
+  private:
+    struct Done {
+        std::unique_ptr<uint8_t[]> bytes; // null for the first band, deflated in place
+        size_t size = 0;
+        uint32_t adler = 1;
+        bool ready = false;
+    };
+
+    int RowAt(int k) const { return int(int64_t(h_) * k / bands_); }
+    size_t BandBytes(int k) const { return size_t(RowAt(k + 1) - RowAt(k)) * (rows_.rowBytes + 1); }
+
+    void Work() noexcept {
+        try {
+            std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> comp(
+                libdeflate_alloc_compressor(level_), libdeflate_free_compressor);
+            if (!comp) {
+                failed_ = true;
+                return;
+            }
+            std::optional<Scratch> raw;
+            for (int k = claimed_++; k < bands_ && !failed_; k = claimed_++) {
+                if (!raw)
+                    raw.emplace(rawMost_);
+                const size_t n = BandBytes(k);
+                rows_.run(RowAt(k), RowAt(k + 1), raw->data());
+                Done d;
+                d.adler = libdeflate_adler32(1, raw->data(), n);
+                uint8_t* dst = out_;
+                if (k > 0) {
+                    d.bytes = TakeBuffer();
+                    dst = d.bytes.get();
+                }
+                d.size = libdeflate_deflate_compress(comp.get(), raw->data(), n, dst, bandBound_);
+                if (d.size && k < bands_ - 1)
+                    d.size = EndWithSyncFlush(dst, d.size, bandBound_);
+                if (!d.size) {
+                    failed_ = true;
+                    return;
+                }
+                Place(k, std::move(d));
+            }
+        } catch (...) { // out of memory: the caller reports it
+            failed_ = true;
+        }
+    }
+
+    std::unique_ptr<uint8_t[]> TakeBuffer() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                std::unique_ptr<uint8_t[]> b = std::move(spare_.back());
+                spare_.pop_back();
+                return b;
             }
         }
-    } catch (const std::bad_alloc&) {
-        return false;
+        return std::unique_ptr<uint8_t[]>(new uint8_t[bandBound_]);
     }
-    return std::all_of(parts->begin(), parts->end(), [](const DeflatedBand& b) { return b.ok; });
-}
 
-int DefaultPngBands(int height, size_t rowBytes) {
-    // Below this much data per band, starting a thread and an empty deflate window cost
-    // more than the second core gains.
-    constexpr size_t kMinBandBytes = size_t(1) << 20;
-    constexpr unsigned kMaxBands = 8;
-    const size_t bySize = std::max<size_t>(1, (rowBytes + 1) * size_t(std::max(height, 0)) / kMinBandBytes);
-    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
-    return int(std::min(cores, bySize));
+    // Band `k` is deflated: it and any bands after it that were waiting for it go into the output.
+    void Place(int k, Done d) {
+        std::lock_guard lock(mutex_);
+        d.ready = true;
+        done_[size_t(k)] = std::move(d);
+        for (; next_ < bands_ && done_[size_t(next_)].ready; ++next_) {
+            Done& b = done_[size_t(next_)];
+            if (b.bytes) {
+                std::memcpy(out_ + placed_, b.bytes.get(), b.size);
+                spare_.push_back(std::move(b.bytes));
+            }
+            placed_ += b.size;
+            adler_ = uint32_t(adler32_combine(adler_, b.adler, z_off_t(BandBytes(next_))));
+        }
+    }
+
+    const RowFilter& rows_;
+    const int h_, bands_, level_;
+    size_t rawMost_ = 0, bandBound_ = 0;
+    uint8_t* out_ = nullptr;
+    std::atomic<int> claimed_ = 0;
+    std::atomic<bool> failed_ = false;
+    std::mutex mutex_; // guards everything below
+    std::vector<Done> done_;
+    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    int next_ = 0; // the first band not yet placed
+    size_t placed_ = 0;
+    uint32_t adler_ = 1;
+};
+
+constexpr int kDeflateLevel = 6;
+// Bands of about this much filtered data: enough for deflate's statistics and window, and
+// small enough that each worker's rows stay in a few huge pages reused band after band.
+constexpr size_t kBandBytes = size_t(4) << 20;
+constexpr unsigned kMaxWorkers = 8;
+
+unsigned Cores() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
 }
 
 // True when every chunk up to IEND lies inside the data. libpng allocates (and clears) the
@@ -360,6 +447,15 @@ bool ChunksInside(const uint8_t* d, size_t n) {
 }
 
 } // namespace
+
+int DefaultPngBands(int height, size_t rowBytes, int workers) {
+    // One core, or too little data to share out: one stream.
+    const size_t total = (rowBytes + 1) * size_t(std::max(height, 0));
+    const size_t n = workers > 0 ? size_t(workers) : Cores();
+    if (n < 2 || total < 2 * kBandBytes)
+        return 1;
+    return int(std::max(n, (total + kBandBytes - 1) / kBandBytes));
+}
 
 QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
     if (!ChunksInside(r.data(), r.size())) {
@@ -387,10 +483,11 @@ QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
 
 bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QString* e) {
     const size_t rowBytes = size_t(std::max(im.width(), 0)) * (params.samplesPerPixel == 1 ? 1 : 4);
-    return WritePngInBands(im, params, DefaultPngBands(im.height(), rowBytes), out, e);
+    return WritePngInBands(im, params, DefaultPngBands(im.height(), rowBytes, 0), out, e);
 }
 
-bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QByteArray* out, QString* e) {
+bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QByteArray* out, QString* e,
+                     int workers) {
     const int w = im.width(), h = im.height();
     const bool paletted = params.samplesPerPixel == 1;
     Palette pal;
@@ -407,31 +504,13 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
         src = im.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         bpp = alpha ? 4 : 3;
     }
-    const size_t rowBytes = size_t(w) * bpp;
-    const size_t rawSize = (rowBytes + 1) * size_t(h);
-    // Left uninitialised: every byte is written below, and zeroing 25 MB costs as much as filtering it.
-    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
-    if (!raw) {
-        Fail(e, QStringLiteral("PNG: out of memory"));
-        return false;
-    }
-    const RowFilter rows{&src, &pal, alpha, bpp, rowBytes, raw.get()};
-    std::vector<DeflatedBand> parts;
-    if (!DeflateInBands(rows, h, std::clamp(bands, 1, std::max(h, 1)), &parts) &&
-        (bands <= 1 || !DeflateInBands(rows, h, 1, &parts))) {
-        Fail(e, QStringLiteral("PNG: out of memory"));
-        return false;
-    }
-    raw.reset();
-    size_t packedSize = 6;
-    for (const DeflatedBand& part : parts)
-        packedSize += part.bytes.size();
-    if (packedSize > 0x7FFFFFFFu) {
-        Fail(e, QStringLiteral("PNG: compression failed"));
-        return false;
-    }
-    out->reserve(qsizetype(packedSize + 2048));
-    out->append("\x89PNG\r\n\x1a\n", 8);
+    bands = std::clamp(bands, 1, std::max(h, 1));
+    workers = workers > 0 ? workers : int(Cores());
+    const RowFilter rows{&src, &pal, alpha, bpp, size_t(w) * bpp};
+
+    // Everything before the deflate data, and everything after it but the checksums.
+    QByteArray head, tail;
+    head.append("\x89PNG\r\n\x1a\n", 8);
     uint8_t ihdr[13] = {uint8_t(w >> 24),
                         uint8_t(w >> 16),
                         uint8_t(w >> 8),
@@ -445,14 +524,14 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
                         0,
                         0,
                         0};
-    AppendChunk(*out, "IHDR", ihdr, sizeof ihdr);
+    AppendChunk(head, "IHDR", ihdr, sizeof ihdr);
     if (params.dpiX > 0 && params.dpiY > 0) {
         const uint32_t x = uint32_t(std::lround(params.dpiX / kInchPerMetre));
         const uint32_t y = uint32_t(std::lround(params.dpiY / kInchPerMetre));
         const uint8_t phys[9] = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8),
                                  uint8_t(x),       uint8_t(y >> 24), uint8_t(y >> 16),
                                  uint8_t(y >> 8),  uint8_t(y),       1};
-        AppendChunk(*out, "pHYs", phys, sizeof phys);
+        AppendChunk(head, "pHYs", phys, sizeof phys);
     }
     if (paletted) {
         std::vector<uint8_t> plte, trns;
@@ -460,32 +539,69 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
             plte.insert(plte.end(), {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
             trns.push_back(uint8_t(qAlpha(c)));
         }
-        AppendChunk(*out, "PLTE", plte.data(), plte.size());
+        AppendChunk(head, "PLTE", plte.data(), plte.size());
         while (!trns.empty() && trns.back() == 255)
             trns.pop_back();
         if (!trns.empty())
-            AppendChunk(*out, "tRNS", trns.data(), trns.size());
+            AppendChunk(head, "tRNS", trns.data(), trns.size());
     }
     // One IDAT holding one zlib stream: the header, the bands' blocks, and the Adler-32 of all rows.
-    const qsizetype idat = out->size();
-    WriteBE32(*out, uint32_t(packedSize));
-    out->append("IDAT", 4);
-    out->append("\x78\x9c", 2);
-    uLong adler = 1;
-    for (const DeflatedBand& part : parts) {
-        out->append(reinterpret_cast<const char*>(part.bytes.data()), qsizetype(part.bytes.size()));
-        adler = adler32_combine(adler, part.adler, z_off_t(part.rawSize));
-    }
-    WriteBE32(*out, uint32_t(adler));
-    WriteBE32(*out, libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out->constData()) + idat + 4,
-                                     packedSize + 4));
+    const qsizetype idat = head.size();
+    WriteBE32(head, 0); // the length, once known
+    head.append("IDAT", 4);
+    head.append("\x78\x9c", 2);
     if (!paletted)
         for (const PngChunk& c : params.privateChunks)
             if (WritablePrivateChunk(c))
-                AppendChunk(*out, c.type.constData(), reinterpret_cast<const uint8_t*>(c.data.constData()),
+                AppendChunk(tail, c.type.constData(), reinterpret_cast<const uint8_t*>(c.data.constData()),
                             size_t(c.data.size()));
-    AppendChunk(*out, "IEND", nullptr, 0);
-    return true;
+    AppendChunk(tail, "IEND", nullptr, 0);
+
+    const auto encode = [&](int n) -> bool {
+        BandedDeflate deflate(rows, h, n, kDeflateLevel);
+        const size_t capacity = size_t(head.size()) + deflate.Capacity() + 8 + size_t(tail.size());
+        if (capacity > size_t(std::numeric_limits<qsizetype>::max()) - size_t(out->size()))
+            return false;
+        const qsizetype base = out->size();
+        // The output is written once, front to back: uninitialised, on huge pages where possible.
+        out->resize(base + qsizetype(capacity));
+        auto* at = reinterpret_cast<uint8_t*>(out->data()) + base;
+        imaging::AdviseHugePages(at, capacity);
+        std::memcpy(at, head.constData(), size_t(head.size()));
+        if (!deflate.Run(at + head.size(), workers)) {
+            out->resize(base);
+            return false;
+        }
+        const size_t packed = 2 + deflate.Size() + 4;
+        if (packed > 0x7FFFFFFFu) {
+            out->resize(base);
+            return false;
+        }
+        uint8_t* end = at + head.size() + deflate.Size();
+        const uint32_t adler = deflate.Adler();
+        const uint8_t be[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+        std::memcpy(end, be, 4);
+        end += 4;
+        uint8_t* length = at + idat;
+        length[0] = uint8_t(packed >> 24), length[1] = uint8_t(packed >> 16), length[2] = uint8_t(packed >> 8),
+        length[3] = uint8_t(packed);
+        const uint32_t crc = libdeflate_crc32(0, length + 4, packed + 4);
+        const uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        std::memcpy(end, crcBytes, 4);
+        end += 4;
+        std::memcpy(end, tail.constData(), size_t(tail.size()));
+        end += tail.size();
+        out->resize(base + qsizetype(end - at));
+        out->squeeze(); // gives back the unused room (a shrinking realloc; nothing is copied)
+        return true;
+    };
+    try {
+        if (encode(bands) || (bands > 1 && encode(1)))
+            return true;
+    } catch (const std::bad_alloc&) {
+    }
+    Fail(e, QStringLiteral("PNG: out of memory"));
+    return false;
 }
 
 } // namespace zc::codecs::detail
