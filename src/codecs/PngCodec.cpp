@@ -8,6 +8,7 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #ifdef __SSE2__
@@ -274,19 +275,27 @@ struct RowFilter {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// Uninitialised scratch memory on huge pages where the kernel has them: every fresh 4 KB page
-// costs a fault on first touch, and a 4K picture's filtered rows are over 6,000 pages.
+// Uninitialised scratch memory, on huge pages where the kernel has them when it is large: every
+// fresh 4 KB page costs a fault on first touch, and a band of a 4K picture's rows is 800 of them.
 class Scratch {
   public:
-    explicit Scratch(size_t bytes) : mem_(new uint8_t[bytes + kHugePage]) {
+    explicit Scratch(size_t bytes) {
+        if (bytes < kHugePage / 2) {
+            mem_.reset(new uint8_t[std::max<size_t>(bytes, 1)]);
+            data_ = mem_.get();
+            return;
+        }
+        // Whole huge pages, all inside the allocation: a partial one at the end would be 4 KB pages.
+        const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        mem_.reset(new uint8_t[length + kHugePage]); // untouched beyond its header until written
         const auto at = (reinterpret_cast<std::uintptr_t>(mem_.get()) + kHugePage - 1) & ~(kHugePage - 1);
         data_ = reinterpret_cast<uint8_t*>(at);
-        imaging::AdviseHugePages(data_, bytes);
+        ::madvise(data_, length, MADV_HUGEPAGE);
     }
     uint8_t* data() const { return data_; }
 
   private:
-    std::unique_ptr<uint8_t[]> mem_; // untouched beyond its header until written
+    std::unique_ptr<uint8_t[]> mem_;
     uint8_t* data_;
 };
 
