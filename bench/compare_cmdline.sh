@@ -48,8 +48,9 @@ traced() {
 timed() { # timed command... — "wall cpu" in milliseconds
   local t0 t1 cpu
   t0=$(date +%s%N)
-  cpu=$({ /usr/bin/time -f '%U %S' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  /usr/bin/time -o "$work/time" -f '%U %S' "$@" >/dev/null 2>&1 || echo "failed: $*" >&2
   t1=$(date +%s%N)
+  cpu=$(tail -1 "$work/time")
   echo "$(((t1 - t0) / 1000000)) $(awk '{printf "%d", ($1 + $2) * 1000}' <<<"$cpu")"
 }
 
@@ -67,8 +68,8 @@ command -v flameshot >/dev/null && command -v dbus-run-session >/dev/null || hav
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 a=() ac=() p=() pc=() b=() bc=() c=()
 for _ in $(seq "$runs"); do
-  read -r w u <<<"$(traced "${ours[0]}")"; a+=("$w"); ac+=("${u:-0}")
-  if [ -n "$before" ]; then read -r w u <<<"$(traced "${ours[1]}")"; p+=("$w"); pc+=("${u:-0}"); fi
+  read -r w u <<<"$(traced "${ours[0]}")"; a+=("$w"); ac+=("${u:--1}")
+  if [ -n "$before" ]; then read -r w u <<<"$(traced "${ours[1]}")"; p+=("$w"); pc+=("${u:--1}"); fi
   read -r w u <<<"$(timed "${scrot_cmd[@]}")"; b+=("$w"); bc+=("$u")
   [ "$have_flameshot" = 1 ] && c+=("$(wall "${flameshot_cmd[@]}")")
 done
@@ -78,6 +79,7 @@ ma=$(echo "${a[@]}" | median)
 mb=$(echo "${b[@]}" | median)
 echo "== 3840 x 2160 busy screenshot, full desktop to PNG, whole process, median of $runs =="
 echo "runs (ms): ours ${a[*]}${p:+ | before ${p[*]}} | scrot ${b[*]}${c:+ | flameshot ${c[*]}}"
+# -1: that build does not report its processor time
 printf 'zembrite-capture  %5d ms  (capturing process cpu %d ms)\n' "$ma" "$(echo "${ac[@]}" | median)"
 if [ -n "$before" ]; then
   printf 'before            %5d ms  (capturing process cpu %d ms)\n' "$(echo "${p[@]}" | median)" \
