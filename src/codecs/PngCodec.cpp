@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace zc::codecs::detail {
 
@@ -165,28 +166,66 @@ struct RowFilter {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// Uninitialised scratch memory, on huge pages where the kernel has them when it is large: every
-// fresh 4 KB page costs a fault on first touch, and a band of a 4K picture's rows is 800 of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true; // the address checker watches only the usual allocations
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOnly = true;
+#else
+constexpr bool kHeapOnly = false;
+#endif
+#else
+constexpr bool kHeapOnly = false;
+#endif
+
+// Uninitialised scratch memory of its own mapping, given back to the system when it goes (a
+// program that stays running keeps none of it), and with `huge`, on huge pages where the kernel
+// has them: every fresh 4 KB page costs a fault on first touch, and a band of a 4K picture's
+// rows is 800 of them.
 class Scratch {
   public:
-    explicit Scratch(size_t bytes) {
-        if (bytes < kHugePage / 2) {
-            mem_.reset(new uint8_t[std::max<size_t>(bytes, 1)]);
+    Scratch(size_t bytes, bool huge) {
+        bytes = std::max<size_t>(bytes, 1);
+        huge = huge && bytes >= kHugePage / 2;
+        // Whole huge pages, all inside the mapping: a partial one at the end would be 4 KB pages.
+        const size_t length = huge ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes;
+        if (kHeapOnly) {
+            mem_.reset(new uint8_t[bytes]);
             data_ = mem_.get();
             return;
         }
-        // Whole huge pages, all inside the allocation: a partial one at the end would be 4 KB pages.
-        const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        mem_.reset(new uint8_t[length + kHugePage]); // untouched beyond its header until written
-        const auto at = (reinterpret_cast<std::uintptr_t>(mem_.get()) + kHugePage - 1) & ~(kHugePage - 1);
+        length_ = length + (huge ? kHugePage : 0);
+        map_ = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map_ == MAP_FAILED) {
+            map_ = nullptr;
+            throw std::bad_alloc();
+        }
+        const auto at = (reinterpret_cast<std::uintptr_t>(map_) + (huge ? kHugePage - 1 : 0)) &
+                        ~(huge ? kHugePage - 1 : 0);
         data_ = reinterpret_cast<uint8_t*>(at);
-        ::madvise(data_, length, MADV_HUGEPAGE);
+        if (huge)
+            ::madvise(data_, length, MADV_HUGEPAGE);
+    }
+    Scratch(Scratch&& o) noexcept
+        : map_(std::exchange(o.map_, nullptr)), length_(o.length_), mem_(std::move(o.mem_)), data_(o.data_) {}
+    Scratch& operator=(Scratch&& o) noexcept {
+        std::swap(map_, o.map_);
+        std::swap(length_, o.length_);
+        std::swap(mem_, o.mem_);
+        std::swap(data_, o.data_);
+        return *this;
+    }
+    ~Scratch() {
+        if (map_)
+            ::munmap(map_, length_);
     }
     uint8_t* data() const { return data_; }
 
   private:
+    void* map_ = nullptr;
+    size_t length_ = 0;
     std::unique_ptr<uint8_t[]> mem_;
-    uint8_t* data_;
+    uint8_t* data_ = nullptr;
 };
 
 // The zlib stream's deflate data, made in bands of rows: each band is filtered and deflated on
@@ -232,7 +271,7 @@ class BandedDeflate {
 
   private:
     struct Done {
-        std::unique_ptr<uint8_t[]> bytes; // null for the first band, deflated in place
+        std::optional<Scratch> bytes; // none for the first band, deflated in place
         size_t size = 0;
         uint32_t adler = 1;
         bool ready = false;
@@ -252,7 +291,7 @@ class BandedDeflate {
             std::optional<Scratch> raw;
             for (int k = claimed_++; k < bands_ && !failed_; k = claimed_++) {
                 if (!raw)
-                    raw.emplace(rawMost_);
+                    raw.emplace(rawMost_, true);
                 const size_t n = BandBytes(k);
                 rows_.run(RowAt(k), RowAt(k + 1), raw->data());
                 Done d;
@@ -260,7 +299,7 @@ class BandedDeflate {
                 uint8_t* dst = out_;
                 if (k > 0) {
                     d.bytes = TakeBuffer();
-                    dst = d.bytes.get();
+                    dst = d.bytes->data();
                 }
                 d.size = libdeflate_deflate_compress(comp.get(), raw->data(), n, dst, bandBound_);
                 if (d.size && k < bands_ - 1)
@@ -276,16 +315,16 @@ class BandedDeflate {
         }
     }
 
-    std::unique_ptr<uint8_t[]> TakeBuffer() {
+    Scratch TakeBuffer() {
         {
             std::lock_guard lock(mutex_);
             if (!spare_.empty()) {
-                std::unique_ptr<uint8_t[]> b = std::move(spare_.back());
+                Scratch b = std::move(spare_.back());
                 spare_.pop_back();
                 return b;
             }
         }
-        return std::unique_ptr<uint8_t[]>(new uint8_t[bandBound_]);
+        return Scratch(bandBound_, false);
     }
 
     // Band `k` is deflated: it and any bands after it that were waiting for it go into the output.
@@ -296,8 +335,9 @@ class BandedDeflate {
         for (; next_ < bands_ && done_[size_t(next_)].ready; ++next_) {
             Done& b = done_[size_t(next_)];
             if (b.bytes) {
-                std::memcpy(out_ + placed_, b.bytes.get(), b.size);
-                spare_.push_back(std::move(b.bytes));
+                std::memcpy(out_ + placed_, b.bytes->data(), b.size);
+                spare_.push_back(std::move(*b.bytes));
+                b.bytes.reset();
             }
             placed_ += b.size;
             adler_ = uint32_t(adler32_combine(adler_, b.adler, z_off_t(BandBytes(next_))));
@@ -312,7 +352,7 @@ class BandedDeflate {
     std::atomic<bool> failed_ = false;
     std::mutex mutex_; // guards everything below
     std::vector<Done> done_;
-    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    std::vector<Scratch> spare_;
     int next_ = 0; // the first band not yet placed
     size_t placed_ = 0;
     uint32_t adler_ = 1;
