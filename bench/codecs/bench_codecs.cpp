@@ -52,18 +52,23 @@ void BM_PngEncode_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_PngEncode_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same encode with the band count fixed: one core, two cores.
-void BM_PngEncode_OursInBands(benchmark::State& state) {
+// The same encode on a fixed number of threads: one core (one stream), two cores (the bands
+// the writer takes there).
+void BM_PngEncode_OursOnCores(benchmark::State& state) {
+    const int cores = int(state.range(0));
+    const QImage& shot = Shot();
+    const int bands = codecs::detail::DefaultPngBands(shot.height(), size_t(shot.width()) * 4, cores);
     QByteArray out;
     for (auto _ : state) {
         out.clear();
-        codecs::detail::WritePngInBands(Shot(), codecs::ImageParams{}, int(state.range(0)), &out, nullptr);
+        codecs::detail::WritePngInBands(shot, codecs::ImageParams{}, bands, &out, nullptr, cores);
     }
     state.counters["bytes"] = double(out.size());
-    state.SetBytesProcessed(int64_t(state.iterations()) * Shot().sizeInBytes());
+    state.counters["bands"] = bands;
+    state.SetBytesProcessed(int64_t(state.iterations()) * shot.sizeInBytes());
 }
-BENCHMARK(BM_PngEncode_OursInBands)
-    ->ArgName("bands")
+BENCHMARK(BM_PngEncode_OursOnCores)
+    ->ArgName("cores")
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)

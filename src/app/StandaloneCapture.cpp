@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <utility>
 
+#include <sys/resource.h>
+
 namespace zc {
 namespace {
 
@@ -92,8 +94,14 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
         if (std::exchange(answered, true))
             return;
         mark("delivery");
-        if (trace)
-            std::fprintf(stderr, "command line:%s\n", qPrintable(steps));
+        if (trace) {
+            // This process's processor time so far, every thread's (the starting process's is apart).
+            rusage use{};
+            ::getrusage(RUSAGE_SELF, &use);
+            const long cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000L +
+                               (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000L;
+            std::fprintf(stderr, "command line:%s cpu %ld ms\n", qPrintable(steps), cpuMs);
+        }
         code = ToInt(c);
         if (answerTo)
             answerTo(c, text);

@@ -141,10 +141,13 @@ bool WriteJpeg(const QImage& im, const ImageParams& p, QByteArray* out, QString*
 bool WriteJp2(const QImage& im, const ImageParams& p, bool codeStream, QByteArray* out, QString* e);
 bool WritePcx(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
 bool WritePng(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
-// True-colour rows filtered and deflated in `bands` bands at once (clamped to 1..height; palette
-// pictures take one); the file is the same picture whatever the count. WritePng takes one band
-// per core for large pictures.
-bool WritePngInBands(const QImage& im, const ImageParams& p, int bands, QByteArray* out, QString* e);
+// True-colour rows filtered and deflated in `bands` bands (clamped to 1..height; palette pictures
+// take one) on up to `workers` threads (0: one per core); the file is the same picture whatever
+// the counts. WritePng takes bands of a few MB on every core for large pictures.
+bool WritePngInBands(const QImage& im, const ImageParams& p, int bands, QByteArray* out, QString* e,
+                     int workers = 0);
+// The bands WritePng takes for rows of `rowBytes` on `workers` threads (0: one per core).
+int DefaultPngBands(int height, size_t rowBytes, int workers);
 bool WritePpm(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
 bool WriteTga(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);
 bool WriteTiff(const QImage& im, const ImageParams& p, QByteArray* out, QString* e);

@@ -223,19 +223,31 @@ bool FindFinalBlock(const uint8_t* data, size_t size, size_t* start, size_t* end
 
 } // namespace
 
-bool EndWithSyncFlush(std::vector<uint8_t>* stream) {
+size_t EndWithSyncFlush(uint8_t* stream, size_t size, size_t capacity) {
     size_t start = 0, end = 0;
-    if (!FindFinalBlock(stream->data(), stream->size(), &start, &end))
-        return false;
-    stream->resize((end + 7) / 8);
-    (*stream)[start >> 3] &= uint8_t(~(1u << (start & 7)));
-    if (end & 7) // the padding becomes the start of the stored block's header: it must read as zeros
-        stream->back() &= uint8_t((1u << (end & 7)) - 1);
+    if (!FindFinalBlock(stream, size, &start, &end))
+        return 0;
+    size_t n = (end + 7) / 8;
     // The empty stored block's three header bits go into the padding when they fit.
-    if (stream->size() * 8 - end < 3)
-        stream->push_back(0);
-    stream->insert(stream->end(), {0x00, 0x00, 0xFF, 0xFF});
-    return true;
+    const size_t header = n * 8 - end < 3 ? 1 : 0;
+    if (n + header + 4 > capacity)
+        return 0;
+    stream[start >> 3] &= uint8_t(~(1u << (start & 7)));
+    if (end & 7) // the padding becomes the start of the stored block's header: it must read as zeros
+        stream[n - 1] &= uint8_t((1u << (end & 7)) - 1);
+    if (header)
+        stream[n++] = 0;
+    const uint8_t empty[4] = {0x00, 0x00, 0xFF, 0xFF};
+    std::memcpy(stream + n, empty, 4);
+    return n + 4;
+}
+
+bool EndWithSyncFlush(std::vector<uint8_t>* stream) {
+    const size_t size = stream->size();
+    stream->resize(size + 5);
+    const size_t n = EndWithSyncFlush(stream->data(), size, stream->size());
+    stream->resize(n ? n : size);
+    return n != 0;
 }
 
 } // namespace zc::codecs::detail

@@ -14,5 +14,8 @@ namespace zc::codecs::detail {
 // another stream's blocks may follow. False (stream unchanged) when the data does not parse as
 // deflate blocks up to a final one.
 bool EndWithSyncFlush(std::vector<uint8_t>* stream);
+// The same in place: `size` bytes of stream in a buffer of `capacity` bytes, of which the
+// flush needs at most 5 beyond the stream. The new size, or 0 when the data does not parse.
+size_t EndWithSyncFlush(uint8_t* stream, size_t size, size_t capacity);
 
 } // namespace zc::codecs::detail

@@ -1,25 +1,29 @@
 // PNG: reading through libpng; writing with libpng's row-filter choice and libdeflate
 // (level 6), which compresses a screenshot several times faster than zlib at the same size.
-// Large pictures are filtered and deflated in bands of rows, one per core, joined into one stream.
+// Large pictures are filtered and deflated in bands of rows on every core, joined into one stream.
 #include "CodecInternal.h"
 #include "DeflateStreams.h"
 #include "PngAnnotationChunks.h"
+#include "PngRowFilters.h"
+#include "imaging/LargeImage.h"
 
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
+#include <limits>
 #include <memory>
-#include <system_error>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace zc::codecs::detail {
 
@@ -117,114 +121,6 @@ void AppendChunk(QByteArray& out, const char* type, const uint8_t* data, size_t 
     WriteBE32(out, crc);
 }
 
-// Row filters, chosen per row by the least sum of absolute (signed) bytes, as libpng
-// does when every filter is allowed. Encoding has no serial dependency, so SSE2 takes
-// 16 bytes at a time; the result is byte for byte that of the scalar definition.
-inline uint8_t PaethB(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return uint8_t((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
-}
-inline uint32_t Cost(uint8_t v) {
-    return v < 128 ? v : 256u - v;
-}
-inline uint8_t ScalarFilter(int f, int x, int a, int b, int c) {
-    switch (f) {
-    case 0:
-        return uint8_t(x);
-    case 1:
-        return uint8_t(x - a);
-    case 2:
-        return uint8_t(x - b);
-    case 3:
-        return uint8_t(x - ((a + b) >> 1));
-    default:
-        return uint8_t(x - PaethB(a, b, c));
-    }
-}
-
-#ifdef __SSE2__
-inline __m128i Abs16(__m128i v) {
-    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-}
-inline __m128i Paeth16(__m128i a, __m128i b, __m128i c) {
-    const __m128i pa = Abs16(_mm_sub_epi16(b, c)), pb = Abs16(_mm_sub_epi16(a, c));
-    const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
-    const __m128i ones = _mm_set1_epi16(-1);
-    const __m128i useA =
-        _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), ones);
-    const __m128i useB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), ones);
-    const __m128i bc = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
-    return _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bc));
-}
-inline __m128i Paeth8(__m128i a, __m128i b, __m128i c) {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i lo = Paeth16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z));
-    const __m128i hi = Paeth16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z));
-    return _mm_packus_epi16(lo, hi);
-}
-inline __m128i Avg8(__m128i a, __m128i b) { // floor((a + b) / 2); pavgb rounds up
-    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-}
-inline __m128i CostSum(__m128i v) {
-    const __m128i z = _mm_setzero_si128();
-    return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(z, v)), z);
-}
-inline uint64_t Lanes(__m128i s) {
-    return uint64_t(_mm_cvtsi128_si64(s)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
-}
-inline __m128i Load(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-#endif
-
-// `prev` is the row above, all zeros for the first row.
-void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
-    uint64_t sum[5] = {0, 0, 0, 0, 0};
-    const size_t head = std::min(size_t(bpp), n);
-    for (size_t i = 0; i < head; ++i)
-        for (int f = 0; f < 5; ++f)
-            sum[f] += Cost(ScalarFilter(f, cur[i], 0, prev[i], 0));
-    size_t i = head;
-#ifdef __SSE2__
-    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = Load(cur + i), a = Load(cur + i - bpp), b = Load(prev + i),
-                      c = Load(prev + i - bpp);
-        s0 = _mm_add_epi64(s0, CostSum(x));
-        s1 = _mm_add_epi64(s1, CostSum(_mm_sub_epi8(x, a)));
-        s2 = _mm_add_epi64(s2, CostSum(_mm_sub_epi8(x, b)));
-        s3 = _mm_add_epi64(s3, CostSum(_mm_sub_epi8(x, Avg8(a, b))));
-        s4 = _mm_add_epi64(s4, CostSum(_mm_sub_epi8(x, Paeth8(a, b, c))));
-    }
-    sum[0] += Lanes(s0), sum[1] += Lanes(s1), sum[2] += Lanes(s2), sum[3] += Lanes(s3), sum[4] += Lanes(s4);
-#endif
-    for (; i < n; ++i)
-        for (int f = 0; f < 5; ++f)
-            sum[f] += Cost(ScalarFilter(f, cur[i], cur[i - bpp], prev[i], prev[i - bpp]));
-    int f = 0;
-    for (int k = 1; k < 5; ++k)
-        if (sum[k] < sum[f])
-            f = k;
-    out[0] = uint8_t(f);
-    uint8_t* o = out + 1;
-    if (f == 0) {
-        std::memcpy(o, cur, n);
-        return;
-    }
-    for (i = 0; i < head; ++i)
-        o[i] = ScalarFilter(f, cur[i], 0, prev[i], 0);
-#ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = Load(cur + i), a = Load(cur + i - bpp), b = Load(prev + i),
-                      c = Load(prev + i - bpp);
-        const __m128i pred = f == 1 ? a : f == 2 ? b : f == 3 ? Avg8(a, b) : Paeth8(a, b, c);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi8(x, pred));
-    }
-#endif
-    for (; i < n; ++i)
-        o[i] = ScalarFilter(f, cur[i], cur[i - bpp], prev[i], prev[i - bpp]);
-}
-
 // One row of the image as packed RGB or RGBA bytes.
 void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
     const QRgb* p = reinterpret_cast<const QRgb*>(src.constScanLine(y));
@@ -238,20 +134,19 @@ void PackRow(const QImage& src, int y, bool alpha, uint8_t* dst) {
     }
 }
 
-// Filters rows [y0, y1) into their place in `raw`. Filtering reads only input pixels, so any
-// band of rows can be filtered on its own: its first row's "row above" is packed again here.
+// Filters rows [y0, y1) into `out`. Filtering reads only input pixels, so any band of rows
+// can be filtered on its own: its first row's "row above" is packed again here.
 struct RowFilter {
     const QImage* src;
     const Palette* pal; // palette indices when `src` is null
     bool alpha;
     int bpp;
     size_t rowBytes;
-    uint8_t* raw;
 
-    void run(int y0, int y1) const {
+    void run(int y0, int y1, uint8_t* out) const {
         if (src->isNull()) { // palette rows stay unfiltered: differences of indices mean nothing
             for (int y = y0; y < y1; ++y) {
-                uint8_t* dst = raw + size_t(y) * (rowBytes + 1);
+                uint8_t* dst = out + size_t(y - y0) * (rowBytes + 1);
                 dst[0] = 0;
                 std::memcpy(dst + 1, pal->indices.constData() + size_t(y) * rowBytes, rowBytes);
             }
@@ -264,82 +159,213 @@ struct RowFilter {
             uint8_t* cur = rows.data() + (y & 1) * rowBytes;
             const uint8_t* prev = rows.data() + ((y - 1) & 1) * rowBytes; // zeros above row 0
             PackRow(*src, y, alpha, cur);
-            FilterRow(cur, prev, rowBytes, bpp, raw + size_t(y) * (rowBytes + 1));
+            FilterRow(cur, prev, rowBytes, bpp, out + size_t(y - y0) * (rowBytes + 1));
         }
     }
 };
 
-// One band's raw deflate blocks; all but the last band end on a sync flush.
-struct DeflatedBand {
-    std::vector<uint8_t> bytes;
-    uint32_t adler = 1;
-    size_t rawSize = 0;
-    bool ok = false;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true; // the address checker watches only the usual allocations
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOnly = true;
+#else
+constexpr bool kHeapOnly = false;
+#endif
+#else
+constexpr bool kHeapOnly = false;
+#endif
+
+// Uninitialised scratch memory of its own mapping, given back to the system when it goes (a
+// program that stays running keeps none of it), and with `huge`, on huge pages where the kernel
+// has them: every fresh 4 KB page costs a fault on first touch, and a band of a 4K picture's
+// rows is 800 of them.
+class Scratch {
+  public:
+    Scratch(size_t bytes, bool huge) {
+        bytes = std::max<size_t>(bytes, 1);
+        huge = huge && bytes >= kHugePage / 2;
+        // Whole huge pages, all inside the mapping: a partial one at the end would be 4 KB pages.
+        const size_t length = huge ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes;
+        if (kHeapOnly) {
+            mem_.reset(new uint8_t[bytes]);
+            data_ = mem_.get();
+            return;
+        }
+        length_ = length + (huge ? kHugePage : 0);
+        map_ = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map_ == MAP_FAILED) {
+            map_ = nullptr;
+            throw std::bad_alloc();
+        }
+        const auto at = (reinterpret_cast<std::uintptr_t>(map_) + (huge ? kHugePage - 1 : 0)) &
+                        ~(huge ? kHugePage - 1 : 0);
+        data_ = reinterpret_cast<uint8_t*>(at);
+        if (huge)
+            ::madvise(data_, length, MADV_HUGEPAGE);
+    }
+    Scratch(Scratch&& o) noexcept
+        : map_(std::exchange(o.map_, nullptr)), length_(o.length_), mem_(std::move(o.mem_)), data_(o.data_) {}
+    Scratch& operator=(Scratch&& o) noexcept {
+        std::swap(map_, o.map_);
+        std::swap(length_, o.length_);
+        std::swap(mem_, o.mem_);
+        std::swap(data_, o.data_);
+        return *this;
+    }
+    ~Scratch() {
+        if (map_)
+            ::munmap(map_, length_);
+    }
+    uint8_t* data() const { return data_; }
+
+  private:
+    void* map_ = nullptr;
+    size_t length_ = 0;
+    std::unique_ptr<uint8_t[]> mem_;
+    uint8_t* data_ = nullptr;
 };
 
-void FilterAndDeflate(const RowFilter& rows, int y0, int y1, bool last, DeflatedBand* band) noexcept {
-    try {
-        rows.run(y0, y1);
-        const uint8_t* data = rows.raw + size_t(y0) * (rows.rowBytes + 1);
-        band->rawSize = size_t(y1 - y0) * (rows.rowBytes + 1);
-        band->adler = libdeflate_adler32(1, data, band->rawSize);
-        std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> comp(
-            libdeflate_alloc_compressor(6), libdeflate_free_compressor);
-        if (!comp)
-            return;
-        // Uninitialised, like the rows: only the pages the compressed data reaches get touched.
-        const size_t bound = libdeflate_deflate_compress_bound(comp.get(), band->rawSize);
-        std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
-        const size_t n = libdeflate_deflate_compress(comp.get(), data, band->rawSize, packed.get(), bound);
-        if (!n)
-            return;
-        band->bytes.assign(packed.get(), packed.get() + n);
-        band->ok = last || EndWithSyncFlush(&band->bytes);
-    } catch (...) { // out of memory: the caller reports it
-        band->ok = false;
+// The zlib stream's deflate data, made in bands of rows: each band is filtered and deflated on
+// its own (by whichever worker takes it next), ends on a sync flush unless it is the last, and
+// is placed in the output after the band before it. The first band is deflated straight into
+// the output; the others into buffers that are used again once their bytes are placed, so the
+// memory touched is about one band's rows per worker and the file itself.
+class BandedDeflate {
+  public:
+    BandedDeflate(const RowFilter& rows, int height, int bands, int level)
+        : rows_(rows), h_(height), bands_(bands), level_(level), done_(size_t(bands)) {
+        size_t rawMost = 0;
+        for (int k = 0; k < bands_; ++k)
+            rawMost = std::max(rawMost, BandBytes(k));
+        rawMost_ = rawMost;
+        // The same bound for every band: bound(n) grows with n, and no band exceeds rawMost.
+        bandBound_ = libdeflate_deflate_compress_bound(nullptr, rawMost_) + 5;
     }
-}
+    // Bytes the output must have room for.
+    size_t Capacity() const { return bandBound_ * size_t(bands_); }
 
-// Filters and deflates `bands` bands of rows, each but the first on a thread of its own.
-bool DeflateInBands(const RowFilter& rows, int h, int bands, std::vector<DeflatedBand>* parts) {
-    // libdeflate chooses its Adler-32 routine on first use and stores the choice unguarded:
-    // it is made here, before two bands race to make it.
-    const uint8_t none = 0;
-    libdeflate_adler32(1, &none, 0);
-    try {
-        parts->clear();
-        parts->resize(size_t(bands));
-        std::vector<std::jthread> workers;
-        workers.reserve(size_t(bands));
-        for (int k = bands - 1; k >= 0; --k) {
-            const int y0 = int(int64_t(h) * k / bands), y1 = int(int64_t(h) * (k + 1) / bands);
-            DeflatedBand* band = &(*parts)[size_t(k)];
-            const bool last = k == bands - 1;
-            if (k == 0) {
-                FilterAndDeflate(rows, y0, y1, last, band);
-                continue;
-            }
+    // Deflates every band into `out` (Capacity() bytes) on up to `workers` threads, this one
+    // included. False when memory runs out.
+    bool Run(uint8_t* out, int workers) {
+        out_ = out;
+        // libdeflate chooses its Adler-32 routine on first use and stores the choice unguarded:
+        // it is made here, before two workers race to make it.
+        const uint8_t none = 0;
+        libdeflate_adler32(1, &none, 0);
+        {
+            std::vector<std::jthread> helpers;
             try {
-                workers.emplace_back(
-                    [&rows, y0, y1, last, band] { FilterAndDeflate(rows, y0, y1, last, band); });
-            } catch (const std::system_error&) { // no thread to be had: this one does the band
-                FilterAndDeflate(rows, y0, y1, last, band);
+                for (int k = 1; k < std::min(workers, bands_); ++k)
+                    helpers.emplace_back([this] { Work(); });
+            } catch (const std::exception&) { // fewer threads to be had: fewer workers
+            }
+            Work();
+        }
+        return !failed_ && next_ == bands_;
+    }
+    size_t Size() const { return placed_; }
+    uint32_t Adler() const { return adler_; }
+
+  private:
+    struct Done {
+        std::optional<Scratch> bytes; // none for the first band, deflated in place
+        size_t size = 0;
+        uint32_t adler = 1;
+        bool ready = false;
+    };
+
+    int RowAt(int k) const { return int(int64_t(h_) * k / bands_); }
+    size_t BandBytes(int k) const { return size_t(RowAt(k + 1) - RowAt(k)) * (rows_.rowBytes + 1); }
+
+    void Work() noexcept {
+        try {
+            std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> comp(
+                libdeflate_alloc_compressor(level_), libdeflate_free_compressor);
+            if (!comp) {
+                failed_ = true;
+                return;
+            }
+            std::optional<Scratch> raw;
+            for (int k = claimed_++; k < bands_ && !failed_; k = claimed_++) {
+                if (!raw)
+                    raw.emplace(rawMost_, true);
+                const size_t n = BandBytes(k);
+                rows_.run(RowAt(k), RowAt(k + 1), raw->data());
+                Done d;
+                d.adler = libdeflate_adler32(1, raw->data(), n);
+                uint8_t* dst = out_;
+                if (k > 0) {
+                    d.bytes = TakeBuffer();
+                    dst = d.bytes->data();
+                }
+                d.size = libdeflate_deflate_compress(comp.get(), raw->data(), n, dst, bandBound_);
+                if (d.size && k < bands_ - 1)
+                    d.size = EndWithSyncFlush(dst, d.size, bandBound_);
+                if (!d.size) {
+                    failed_ = true;
+                    return;
+                }
+                Place(k, std::move(d));
+            }
+        } catch (...) { // out of memory: the caller reports it
+            failed_ = true;
+        }
+    }
+
+    Scratch TakeBuffer() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                Scratch b = std::move(spare_.back());
+                spare_.pop_back();
+                return b;
             }
         }
-    } catch (const std::bad_alloc&) {
-        return false;
+        return Scratch(bandBound_, false);
     }
-    return std::all_of(parts->begin(), parts->end(), [](const DeflatedBand& b) { return b.ok; });
-}
 
-int DefaultPngBands(int height, size_t rowBytes) {
-    // Below this much data per band, starting a thread and an empty deflate window cost
-    // more than the second core gains.
-    constexpr size_t kMinBandBytes = size_t(1) << 20;
-    constexpr unsigned kMaxBands = 8;
-    const size_t bySize = std::max<size_t>(1, (rowBytes + 1) * size_t(std::max(height, 0)) / kMinBandBytes);
-    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
-    return int(std::min(cores, bySize));
+    // Band `k` is deflated: it and any bands after it that were waiting for it go into the output.
+    void Place(int k, Done d) {
+        std::lock_guard lock(mutex_);
+        d.ready = true;
+        done_[size_t(k)] = std::move(d);
+        for (; next_ < bands_ && done_[size_t(next_)].ready; ++next_) {
+            Done& b = done_[size_t(next_)];
+            if (b.bytes) {
+                std::memcpy(out_ + placed_, b.bytes->data(), b.size);
+                spare_.push_back(std::move(*b.bytes));
+                b.bytes.reset();
+            }
+            placed_ += b.size;
+            adler_ = uint32_t(adler32_combine(adler_, b.adler, z_off_t(BandBytes(next_))));
+        }
+    }
+
+    const RowFilter& rows_;
+    const int h_, bands_, level_;
+    size_t rawMost_ = 0, bandBound_ = 0;
+    uint8_t* out_ = nullptr;
+    std::atomic<int> claimed_ = 0;
+    std::atomic<bool> failed_ = false;
+    std::mutex mutex_; // guards everything below
+    std::vector<Done> done_;
+    std::vector<Scratch> spare_;
+    int next_ = 0; // the first band not yet placed
+    size_t placed_ = 0;
+    uint32_t adler_ = 1;
+};
+
+constexpr int kDeflateLevel = 6;
+// Bands of about this much filtered data: enough for deflate's statistics and window, and
+// small enough that each worker's rows stay in a few huge pages reused band after band.
+constexpr size_t kBandBytes = size_t(4) << 20;
+constexpr unsigned kMaxWorkers = 8;
+
+unsigned Cores() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
 }
 
 // True when every chunk up to IEND lies inside the data. libpng allocates (and clears) the
@@ -360,6 +386,15 @@ bool ChunksInside(const uint8_t* d, size_t n) {
 }
 
 } // namespace
+
+int DefaultPngBands(int height, size_t rowBytes, int workers) {
+    // One core, or too little data to share out: one stream.
+    const size_t total = (rowBytes + 1) * size_t(std::max(height, 0));
+    const size_t n = workers > 0 ? size_t(workers) : Cores();
+    if (n < 2 || total < 2 * kBandBytes)
+        return 1;
+    return int(std::max(n, (total + kBandBytes - 1) / kBandBytes));
+}
 
 QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
     if (!ChunksInside(r.data(), r.size())) {
@@ -387,10 +422,11 @@ QImage ReadPng(ByteReader r, ImageParams* p, QString* e) {
 
 bool WritePng(const QImage& im, const ImageParams& params, QByteArray* out, QString* e) {
     const size_t rowBytes = size_t(std::max(im.width(), 0)) * (params.samplesPerPixel == 1 ? 1 : 4);
-    return WritePngInBands(im, params, DefaultPngBands(im.height(), rowBytes), out, e);
+    return WritePngInBands(im, params, DefaultPngBands(im.height(), rowBytes, 0), out, e);
 }
 
-bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QByteArray* out, QString* e) {
+bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QByteArray* out, QString* e,
+                     int workers) {
     const int w = im.width(), h = im.height();
     const bool paletted = params.samplesPerPixel == 1;
     Palette pal;
@@ -407,31 +443,13 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
         src = im.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         bpp = alpha ? 4 : 3;
     }
-    const size_t rowBytes = size_t(w) * bpp;
-    const size_t rawSize = (rowBytes + 1) * size_t(h);
-    // Left uninitialised: every byte is written below, and zeroing 25 MB costs as much as filtering it.
-    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
-    if (!raw) {
-        Fail(e, QStringLiteral("PNG: out of memory"));
-        return false;
-    }
-    const RowFilter rows{&src, &pal, alpha, bpp, rowBytes, raw.get()};
-    std::vector<DeflatedBand> parts;
-    if (!DeflateInBands(rows, h, std::clamp(bands, 1, std::max(h, 1)), &parts) &&
-        (bands <= 1 || !DeflateInBands(rows, h, 1, &parts))) {
-        Fail(e, QStringLiteral("PNG: out of memory"));
-        return false;
-    }
-    raw.reset();
-    size_t packedSize = 6;
-    for (const DeflatedBand& part : parts)
-        packedSize += part.bytes.size();
-    if (packedSize > 0x7FFFFFFFu) {
-        Fail(e, QStringLiteral("PNG: compression failed"));
-        return false;
-    }
-    out->reserve(qsizetype(packedSize + 2048));
-    out->append("\x89PNG\r\n\x1a\n", 8);
+    bands = std::clamp(bands, 1, std::max(h, 1));
+    workers = workers > 0 ? workers : int(Cores());
+    const RowFilter rows{&src, &pal, alpha, bpp, size_t(w) * bpp};
+
+    // Everything before the deflate data, and everything after it but the checksums.
+    QByteArray head, tail;
+    head.append("\x89PNG\r\n\x1a\n", 8);
     uint8_t ihdr[13] = {uint8_t(w >> 24),
                         uint8_t(w >> 16),
                         uint8_t(w >> 8),
@@ -445,14 +463,14 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
                         0,
                         0,
                         0};
-    AppendChunk(*out, "IHDR", ihdr, sizeof ihdr);
+    AppendChunk(head, "IHDR", ihdr, sizeof ihdr);
     if (params.dpiX > 0 && params.dpiY > 0) {
         const uint32_t x = uint32_t(std::lround(params.dpiX / kInchPerMetre));
         const uint32_t y = uint32_t(std::lround(params.dpiY / kInchPerMetre));
         const uint8_t phys[9] = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8),
                                  uint8_t(x),       uint8_t(y >> 24), uint8_t(y >> 16),
                                  uint8_t(y >> 8),  uint8_t(y),       1};
-        AppendChunk(*out, "pHYs", phys, sizeof phys);
+        AppendChunk(head, "pHYs", phys, sizeof phys);
     }
     if (paletted) {
         std::vector<uint8_t> plte, trns;
@@ -460,32 +478,69 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
             plte.insert(plte.end(), {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
             trns.push_back(uint8_t(qAlpha(c)));
         }
-        AppendChunk(*out, "PLTE", plte.data(), plte.size());
+        AppendChunk(head, "PLTE", plte.data(), plte.size());
         while (!trns.empty() && trns.back() == 255)
             trns.pop_back();
         if (!trns.empty())
-            AppendChunk(*out, "tRNS", trns.data(), trns.size());
+            AppendChunk(head, "tRNS", trns.data(), trns.size());
     }
     // One IDAT holding one zlib stream: the header, the bands' blocks, and the Adler-32 of all rows.
-    const qsizetype idat = out->size();
-    WriteBE32(*out, uint32_t(packedSize));
-    out->append("IDAT", 4);
-    out->append("\x78\x9c", 2);
-    uLong adler = 1;
-    for (const DeflatedBand& part : parts) {
-        out->append(reinterpret_cast<const char*>(part.bytes.data()), qsizetype(part.bytes.size()));
-        adler = adler32_combine(adler, part.adler, z_off_t(part.rawSize));
-    }
-    WriteBE32(*out, uint32_t(adler));
-    WriteBE32(*out, libdeflate_crc32(0, reinterpret_cast<const uint8_t*>(out->constData()) + idat + 4,
-                                     packedSize + 4));
+    const qsizetype idat = head.size();
+    WriteBE32(head, 0); // the length, once known
+    head.append("IDAT", 4);
+    head.append("\x78\x9c", 2);
     if (!paletted)
         for (const PngChunk& c : params.privateChunks)
             if (WritablePrivateChunk(c))
-                AppendChunk(*out, c.type.constData(), reinterpret_cast<const uint8_t*>(c.data.constData()),
+                AppendChunk(tail, c.type.constData(), reinterpret_cast<const uint8_t*>(c.data.constData()),
                             size_t(c.data.size()));
-    AppendChunk(*out, "IEND", nullptr, 0);
-    return true;
+    AppendChunk(tail, "IEND", nullptr, 0);
+
+    const auto encode = [&](int n) -> bool {
+        BandedDeflate deflate(rows, h, n, kDeflateLevel);
+        const size_t capacity = size_t(head.size()) + deflate.Capacity() + 8 + size_t(tail.size());
+        if (capacity > size_t(std::numeric_limits<qsizetype>::max()) - size_t(out->size()))
+            return false;
+        const qsizetype base = out->size();
+        // The output is written once, front to back: uninitialised, on huge pages where possible.
+        out->resize(base + qsizetype(capacity));
+        auto* at = reinterpret_cast<uint8_t*>(out->data()) + base;
+        imaging::AdviseHugePages(at, capacity);
+        std::memcpy(at, head.constData(), size_t(head.size()));
+        if (!deflate.Run(at + head.size(), workers)) {
+            out->resize(base);
+            return false;
+        }
+        const size_t packed = 2 + deflate.Size() + 4;
+        if (packed > 0x7FFFFFFFu) {
+            out->resize(base);
+            return false;
+        }
+        uint8_t* end = at + head.size() + deflate.Size();
+        const uint32_t adler = deflate.Adler();
+        const uint8_t be[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+        std::memcpy(end, be, 4);
+        end += 4;
+        uint8_t* length = at + idat;
+        length[0] = uint8_t(packed >> 24), length[1] = uint8_t(packed >> 16), length[2] = uint8_t(packed >> 8),
+        length[3] = uint8_t(packed);
+        const uint32_t crc = libdeflate_crc32(0, length + 4, packed + 4);
+        const uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        std::memcpy(end, crcBytes, 4);
+        end += 4;
+        std::memcpy(end, tail.constData(), size_t(tail.size()));
+        end += tail.size();
+        out->resize(base + qsizetype(end - at));
+        out->squeeze(); // gives back the unused room (a shrinking realloc; nothing is copied)
+        return true;
+    };
+    try {
+        if (encode(bands) || (bands > 1 && encode(1)))
+            return true;
+    } catch (const std::bad_alloc&) {
+    }
+    Fail(e, QStringLiteral("PNG: out of memory"));
+    return false;
 }
 
 } // namespace zc::codecs::detail

@@ -124,9 +124,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngBands,
                                     (std::get<1>(info.param) ? "_Alpha" : "_Opaque");
                          });
 
-TEST(PngBandsSize, TwoBandsCostAtMostATinyFractionOfOneStream) {
-    const QImage src = BusyScreen(1920, 1080, false);
-    const QByteArray one = Banded(src, 1), two = Banded(src, 2);
-    EXPECT_NE(one, two);
-    EXPECT_LE(double(two.size()), double(one.size()) * 1.002) << one.size() << " → " << two.size();
+TEST(PngBandsSize, BandsCostAtMostATinyFractionOfOneStream) {
+    // Two bands, and the bands a 4K screen is cut into on two cores.
+    const struct {
+        int w, h, bands;
+    } cases[] = {{1920, 1080, 2}, {3840, 2160, detail::DefaultPngBands(2160, 3840 * 4, 2)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.bands << " bands");
+        ASSERT_GT(c.bands, 1);
+        const QImage src = BusyScreen(c.w, c.h, false);
+        const QByteArray one = Banded(src, 1), many = Banded(src, c.bands);
+        EXPECT_NE(one, many);
+        EXPECT_LE(double(many.size()), double(one.size()) * 1.002) << one.size() << " → " << many.size();
+    }
 }

@@ -159,18 +159,24 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
                               reinterpret_cast<const std::uint32_t*>(data + y * rowBytes), w);
         };
 
-        if (d->hasShm && d->shm.Ensure(d->conn, rowBytes * std::size_t(src.height()))) {
-            // One request for the whole rectangle. Strips with the next one asked for before
-            // the current one is copied out were measured too: on these loaded 2-core machines
-            // the extra round trips cost more than the overlap gains.
-            auto c = xcb_shm_get_image(d->conn, drawable, std::int16_t(src.x() - shift.x()),
-                                       std::int16_t(src.y() - shift.y()), std::uint16_t(w),
-                                       std::uint16_t(src.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                       d->shm.Seg(), 0);
-            XcbReply<xcb_shm_get_image_reply_t> r(Reply(xcb_shm_get_image_reply, d->conn, c));
-            const bool ok = r != nullptr;
+        // Through a small shared segment, a strip of rows at a time, into the target. A segment
+        // the size of the screen would cost the page faults of 33 MB twice (ours and the
+        // server's) in a process that grabs once; the strips' round trips cost far less.
+        constexpr std::size_t kStripBytes = std::size_t(2) << 20;
+        const int shmRows = std::clamp(int(kStripBytes / rowBytes), 1, src.height());
+        if (d->hasShm && d->shm.Ensure(d->conn, rowBytes * std::size_t(shmRows))) {
+            bool ok = true;
+            for (int y = 0; ok && y < src.height(); y += shmRows) {
+                const int rows = std::min(shmRows, src.height() - y);
+                auto c = xcb_shm_get_image(d->conn, drawable, std::int16_t(src.x() - shift.x()),
+                                           std::int16_t(src.y() - shift.y() + y), std::uint16_t(w),
+                                           std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, d->shm.Seg(), 0);
+                XcbReply<xcb_shm_get_image_reply_t> r(Reply(xcb_shm_get_image_reply, d->conn, c));
+                ok = r != nullptr;
+                if (ok)
+                    copyRows(d->shm.Data(), y, rows);
+            }
             if (ok) {
-                copyRows(d->shm.Data(), 0, src.height());
                 if (held)
                     d->held->Consumed();
                 return true;

@@ -188,9 +188,11 @@ bool ShmImagePool::Grab(const QRect& source, QImage& image, xcb_pixmap_t from) {
             Destroy(*spare_);
             spare_.reset();
         }
-        // A new buffer only for the first grab (or a new screen size); while another result
-        // is still held the usual copy serves, rather than a fresh segment's page faults.
-        if (!spare_ && (!everMade_ || out_.empty()))
+        // A new buffer only in a program that readies its grabs (the panel), for its first grab
+        // or a new screen size; while another result is still held, or in a process that grabs
+        // once, the usual copy serves, rather than a fresh segment's page faults (ours and the
+        // server's, some 270 ms for a 4K screen on a loaded machine against 35 for the copy).
+        if (!spare_ && prepared_ && (!everMade_ || out_.empty()))
             spare_ = MakeBuffer(source.size(), true);
         if (!spare_)
             return false;
@@ -218,6 +220,7 @@ bool ShmImagePool::Grab(const QRect& source, QImage& image, xcb_pixmap_t from) {
 void ShmImagePool::Prepare(const QRect& source) {
     std::lock_guard lock(mutex_);
     FinishWarming(false);
+    prepared_ = true;
     if (!conn_ || xcb_connection_has_error(conn_))
         return;
     if (spare_ && spare_->size == source.size())

@@ -34,8 +34,8 @@ class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
 
     // Makes `image` a copy of the root rectangle `source` (which must lie on the screen),
     // or, given `from` (a pixmap of the root's depth and source's size), a copy of that.
-    // False, with `image` untouched, when this path cannot serve the request: the caller
-    // copies the usual way instead.
+    // False, with `image` untouched, when this path cannot serve the request (nothing was
+    // prepared yet, an earlier result is still held): the caller copies the usual way instead.
     bool Grab(const QRect& source, QImage& image, xcb_pixmap_t from = 0);
     // Readies a spare buffer for a grab of `source`, even while earlier results are held.
     // Returns once the buffer exists; a helper thread then populates our pages and has the
@@ -77,6 +77,7 @@ class ShmImagePool : public std::enable_shared_from_this<ShmImagePool> {
     std::optional<Buffer> spare_;
     std::map<const unsigned char*, Buffer> out_; // buffers inside images handed out
     bool everMade_ = false;
+    bool prepared_ = false; // Prepare was asked for: this program grabs again and again
     std::thread warmer_;
     std::atomic<bool> cancelWarming_ = false;
 };
