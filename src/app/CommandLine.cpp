@@ -224,6 +224,27 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     return out;
 }
 
+bool MayRecognizeTextItself(const CommandLine& line) {
+    switch (line.What) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+    case CommandLine::Action::Error:
+        return false;
+    case CommandLine::Action::Capture:
+        switch (line.Request.Destination) {
+        case RequestDestination::Clipboard:
+        case RequestDestination::AutoSave:
+        case RequestDestination::File:
+        case RequestDestination::Printer:
+            return false;
+        default:
+            return true;
+        }
+    default:
+        return true;
+    }
+}
+
 QStringList ToArguments(const CaptureRequest& r) {
     QStringList out{QStringLiteral("--capture"), ModeText(r)};
     switch (r.Destination) {

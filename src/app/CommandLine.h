@@ -72,6 +72,11 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
 // Whether the arguments ask for anything beyond the panel's own start ("-SILENT").
 bool IsCommandLineRequest(const QStringList& arguments);
 
+// Whether the process these arguments start may read text itself: not when it only prints
+// help or a version, nor for a capture that goes explicitly to a file, the clipboard or the
+// printer (a capture that ends in the editor may be read there).
+bool MayRecognizeTextItself(const CommandLine& line);
+
 // The request again as arguments, file names absolute: what a second process sends to the
 // running one, which reads it back with ParseCommandLine.
 QStringList ToArguments(const CaptureRequest& request);

@@ -42,13 +42,15 @@ QImage AllocateLargeImage(QSize size, QImage::Format format) {
     const qsizetype bytes = bpl * size.height();
     if (kUsual || bytes < kSmall || bpl > INT32_MAX)
         return QImage(size, format);
-    // Over-allocate to place the buffer on a huge-page boundary.
-    const size_t length = size_t(bytes) + kHugePage;
+    // Over-allocate to place the buffer on a huge-page boundary, and to whole huge pages: the
+    // last part of the picture would otherwise be faulted in 4 KB at a time.
+    const size_t whole = (size_t(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+    const size_t length = whole + kHugePage;
     void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return QImage(size, format);
     const auto aligned = (reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1);
-    ::madvise(reinterpret_cast<void*>(aligned), size_t(bytes), MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
     QImage image(reinterpret_cast<uchar*>(aligned), size.width(), size.height(), bpl, format, Unmap,
                  new Mapping{base, length});
     return image;

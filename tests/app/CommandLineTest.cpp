@@ -129,6 +129,30 @@ TEST(CommandLineTest, HelpVersionAndThePanelsOwnStart) {
     }
 }
 
+// Only a process that may read text needs the recogniser's one-thread start.
+TEST(CommandLineTest, WhichProcessesMayReadTextThemselves) {
+    const struct {
+        QStringList args;
+        bool reads;
+    } cases[] = {
+        {{}, true},
+        {{"-SILENT"}, true},
+        {{"--ocr", "a.png"}, true},
+        {{"--capture", "rect", "--to", "text"}, true},
+        {{"--capture", "rect", "--to", "editor"}, true},
+        {{"--capture", "full"}, true}, // the settings' destination may be the editor
+        {{"--capture", "full", "--to", "file:a.png"}, false},
+        {{"--capture", "full", "--to", "file"}, false},
+        {{"--capture", "monitor", "--to", "clipboard"}, false},
+        {{"--capture", "active", "--to", "print"}, false},
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{"--capture", "bogus"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MayRecognizeTextItself(Parse(c.args)), c.reads) << c.args.join(' ').toStdString();
+}
+
 TEST(CommandLineTest, MalformedArgumentsAreRefusedWithALine) {
     const QStringList bad[] = {
         {"--frob"},
