@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv) {
+    ::setenv("ZC_OCR_MODULE", ZC_BUILD_OCR_MODULE, 0);
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_ocr IMAGE [RUNS]\n");

@@ -21,12 +21,11 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     // The text recogniser's library splits its work over OpenMP threads of its own, and does
     // so badly on few cores (a page read in 8.7 s instead of 2.6 s on two); we give it cores
-    // ourselves. The OpenMP runtime reads its limit once, as it loads, so a process that may
-    // read text starts itself again with the limit set. A capture straight to a file, the
-    // clipboard or the printer reads none and is spared the second start.
-    const bool mayReadText =
-        !zc::IsCommandLineRequest(arguments) ||
-        zc::MayRecognizeTextItself(zc::ParseCommandLine(arguments, QDir::currentPath()));
+    // ourselves. The OpenMP runtime reads its limit once, as it loads (with Qt, before main),
+    // so a process that may read text starts itself again with the limit set. A capture straight to a file,
+    // the clipboard or the printer reads none and is spared the second start.
+    const bool mayReadText = !zc::IsCommandLineRequest(arguments) ||
+                             zc::MayRecognizeTextItself(zc::ParseCommandLine(arguments, QDir::currentPath()));
     if (mayReadText && !std::getenv("OMP_THREAD_LIMIT") && ::setenv("OMP_THREAD_LIMIT", "1", 1) == 0)
         ::execv("/proc/self/exe", argv); // on failure, on we go without it
     // Capture options: a request for the running program, or a capture of our own.

@@ -12,7 +12,6 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -518,12 +517,13 @@ bool WritePngInBands(const QImage& im, const ImageParams& params, int bands, QBy
         }
         uint8_t* end = at + head.size() + deflate.Size();
         const uint32_t adler = deflate.Adler();
-        const uint8_t be[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+        const uint8_t be[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
+                               uint8_t(adler)};
         std::memcpy(end, be, 4);
         end += 4;
         uint8_t* length = at + idat;
-        length[0] = uint8_t(packed >> 24), length[1] = uint8_t(packed >> 16), length[2] = uint8_t(packed >> 8),
-        length[3] = uint8_t(packed);
+        length[0] = uint8_t(packed >> 24), length[1] = uint8_t(packed >> 16),
+        length[2] = uint8_t(packed >> 8), length[3] = uint8_t(packed);
         const uint32_t crc = libdeflate_crc32(0, length + 4, packed + 4);
         const uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
         std::memcpy(end, crcBytes, 4);

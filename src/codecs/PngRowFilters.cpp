@@ -143,12 +143,15 @@ ZC_AVX2 inline __m256i Paeth16x2(__m256i a, __m256i b, __m256i c) {
 }
 ZC_AVX2 inline __m256i Paeth8x2(__m256i a, __m256i b, __m256i c) {
     const __m256i z = _mm256_setzero_si256();
-    const __m256i lo = Paeth16x2(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z));
-    const __m256i hi = Paeth16x2(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z));
+    const __m256i lo =
+        Paeth16x2(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z));
+    const __m256i hi =
+        Paeth16x2(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z));
     return _mm256_packus_epi16(lo, hi);
 }
 ZC_AVX2 inline __m256i Avg8x2(__m256i a, __m256i b) {
-    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b),
+                           _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
 }
 ZC_AVX2 inline __m256i CostSumx2(__m256i v) {
     const __m256i z = _mm256_setzero_si256();
@@ -224,6 +227,5 @@ void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8
     static const FilterRowFn chosen = ChosenFilterRow();
     chosen(cur, prev, n, bpp, out);
 }
-
 
 } // namespace zc::codecs::detail

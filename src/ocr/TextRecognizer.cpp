@@ -3,13 +3,14 @@
 #include "OcrPrepare.h"
 #include "ReadingVote.h"
 
+#include "TextReader.h"
+
+#include "util/ProgramFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QLoggingCategory>
-
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,8 @@ constexpr int kReaders = 2;
 
 struct Engine {
     std::mutex mutex; // one recognition at a time; guards everything below
-    std::unique_ptr<tesseract::TessBaseAPI> api[kReaders];
+    CreateTextReaderFunction create = nullptr;
+    std::unique_ptr<ITextReader> api[kReaders];
     QString loadedFrom;
 };
 
@@ -47,7 +49,29 @@ bool HasModels(const QString& folder) {
            QFileInfo(folder + QStringLiteral("/eng.traineddata")).isFile();
 }
 
+// The recogniser's module: ZC_OCR_MODULE when set, else beside the program or in the
+// installed module folder. Loaded once and kept.
+bool LoadModuleLocked(Engine& e, QString* why) {
+    if (e.create)
+        return true;
+    QString file = qEnvironmentVariable("ZC_OCR_MODULE");
+    if (file.isEmpty())
+        file = FindProgramFile(QLatin1String(kOcrModuleFileName), ProgramFileKind::Module);
+    QLibrary module(file.isEmpty() ? QLatin1String(kOcrModuleFileName) : file);
+    e.create = reinterpret_cast<CreateTextReaderFunction>(module.resolve(kCreateTextReaderSymbol));
+    if (!e.create) {
+        qCWarning(lcOcr, "no text recognition: %s", qUtf8Printable(module.errorString()));
+        if (why)
+            *why = QStringLiteral("找不到文字识别模块 %1，请重新安装本程序。")
+                       .arg(QLatin1String(kOcrModuleFileName));
+        return false;
+    }
+    return true;
+}
+
 bool LoadLocked(Engine& e, QString* why, int readers = 1) {
+    if (!LoadModuleLocked(e, why))
+        return false;
     QString reason;
     const QString folder = FindModelFolder(&reason);
     if (folder.isEmpty()) {
@@ -64,8 +88,8 @@ bool LoadLocked(Engine& e, QString* why, int readers = 1) {
     for (int k = 0; k < std::min(readers, kReaders); ++k) {
         if (e.api[k])
             continue;
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
-        if (api->Init(path.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) != 0) {
+        std::unique_ptr<ITextReader> api(e.create());
+        if (!api || !api->Init(path.constData(), kLanguages)) {
             qCWarning(lcOcr) << "the recognition models in" << folder << "could not be loaded";
             if (why)
                 *why =
@@ -74,10 +98,6 @@ bool LoadLocked(Engine& e, QString* why, int readers = 1) {
                         .arg(folder);
             return false;
         }
-        // Screen text comes in blocks and lines; keep the spaces between Latin words as they stand.
-        api->SetPageSegMode(tesseract::PSM_AUTO);
-        api->SetVariable("preserve_interword_spaces", "1");
-        api->SetVariable("user_defined_dpi", "300");
         e.api[k] = std::move(api);
         static const bool cleanedAtExit = [] {
             // Let go of the models before the library's own caches go, which would otherwise
@@ -97,94 +117,52 @@ bool LoadLocked(Engine& e, QString* why, int readers = 1) {
     return true;
 }
 
-struct CancelState {
-    const std::function<bool()>* cancelled;
-};
-
-bool PollCancel(void* state, int /*words*/) {
-    const auto* s = static_cast<const CancelState*>(state);
-    return s->cancelled && *s->cancelled && (*s->cancelled)();
-}
-
 constexpr int kCancelled = -100;
 // A picture of at most this many pixels is read at each of these text heights (0: as it is).
 constexpr qint64 kSmallPicturePixels = 600 * 400;
 constexpr int kSmallPictureTextHeights[] = {kTargetTextHeight, 40, 0};
 
-// The characters of the recogniser's last reading with their confidences, a " " before each
-// word but a line's first; `kept` maps the reading's lines to those kept (-1: dropped).
-void ReadSymbols(tesseract::TessBaseAPI& api, const std::vector<int>& kept, SymbolReading* symbols) {
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    const auto level = tesseract::RIL_SYMBOL;
-    if (!it || it->Empty(level))
-        return;
-    int line = -1;
-    do {
-        const bool lineStarts = it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
-        if (lineStarts)
-            ++line;
-        if (line < 0 || line >= int(kept.size()) || kept[size_t(line)] < 0)
-            continue;
-        std::unique_ptr<char[]> utf8(it->GetUTF8Text(level));
-        if (!utf8)
-            continue;
-        const float confidence = it->Confidence(level);
-        if (!lineStarts && it->IsAtBeginningOf(tesseract::RIL_WORD))
-            symbols->push_back({QStringLiteral(" "), confidence, kept[size_t(line)]});
-        symbols->push_back({QString::fromUtf8(utf8.get()), confidence, kept[size_t(line)]});
-    } while (it->Next(level));
-}
-
 // Reads rows [y0, y1) of `prepared` line by line into `text`, rectangles in the source
 // picture's pixels; and, when `symbols` is given, its characters one by one with the index
-// of their line in `text`.
-int ReadLines(tesseract::TessBaseAPI& api, const PreparedPicture& prepared, int y0, int y1, QRect sourceRect,
+// of their line in `text` and a " " before each word but a line's first.
+int ReadLines(ITextReader& api, const PreparedPicture& prepared, int y0, int y1, QRect sourceRect,
               const std::function<bool()>& cancelled, RecognizedText* text,
               SymbolReading* symbols = nullptr) {
-    api.SetImage(prepared.grey.constScanLine(y0), prepared.grey.width(), y1 - y0, 1,
-                 int(prepared.grey.bytesPerLine()));
-    tesseract::ETEXT_DESC monitor;
-    CancelState state{&cancelled};
-    monitor.cancel = &PollCancel;
-    monitor.cancel_this = &state;
-    const int rc = api.Recognize(&monitor);
-    if (cancelled && cancelled()) {
-        api.Clear();
+    std::vector<RawLine> lines;
+    std::vector<RawSymbol> rawSymbols;
+    const int rc =
+        api.Read(prepared.grey.constScanLine(y0), prepared.grey.width(), y1 - y0,
+                 int(prepared.grey.bytesPerLine()), cancelled, &lines, symbols ? &rawSymbols : nullptr);
+    if (cancelled && cancelled())
         return kCancelled;
-    }
-    if (rc != 0) {
-        api.Clear();
+    if (rc != 0)
         return rc;
-    }
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    const auto level = tesseract::RIL_TEXTLINE;
     std::vector<int> kept; // for each line the recogniser found, its index in text->lines (-1: none)
-    if (it && !it->Empty(level)) {
-        do {
-            kept.push_back(-1);
-            std::unique_ptr<char[]> utf8(it->GetUTF8Text(level));
-            if (!utf8)
-                continue;
-            RecognizedLine line;
-            line.text = TidyLineText(QString::fromUtf8(utf8.get()));
-            if (line.text.isEmpty())
-                continue;
-            kept.back() = int(text->lines.size());
-            int l = 0, t = 0, r = 0, b = 0;
-            it->BoundingBox(level, &l, &t, &r, &b);
-            t += y0, b += y0;
-            const double s = prepared.scale;
-            line.rect = QRect(QPoint(int(std::floor(l / s)), int(std::floor(t / s))),
-                              QPoint(int(std::ceil(r / s)) - 1, int(std::ceil(b / s)) - 1))
-                            .intersected(sourceRect);
-            line.confidence = it->Confidence(level);
-            text->lines.push_back(line);
-        } while (it->Next(level));
+    for (const RawLine& raw : lines) {
+        kept.push_back(-1);
+        RecognizedLine line;
+        line.text = TidyLineText(raw.text);
+        if (line.text.isEmpty())
+            continue;
+        kept.back() = int(text->lines.size());
+        const double s = prepared.scale;
+        line.rect =
+            QRect(QPoint(int(std::floor(raw.left / s)), int(std::floor((raw.top + y0) / s))),
+                  QPoint(int(std::ceil(raw.right / s)) - 1, int(std::ceil((raw.bottom + y0) / s)) - 1))
+                .intersected(sourceRect);
+        line.confidence = raw.confidence;
+        text->lines.push_back(line);
     }
-    if (symbols && !kept.empty())
-        ReadSymbols(api, kept, symbols);
-    it.reset();
-    api.Clear();
+    if (symbols) {
+        for (const RawSymbol& raw : rawSymbols) {
+            if (raw.line < 0 || raw.line >= int(kept.size()) || kept[size_t(raw.line)] < 0)
+                continue;
+            const int line = kept[size_t(raw.line)];
+            if (!raw.lineStart && raw.wordStart)
+                symbols->push_back({QStringLiteral(" "), raw.confidence, line});
+            symbols->push_back({raw.text, raw.confidence, line});
+        }
+    }
     return 0;
 }
 
@@ -267,7 +245,7 @@ RecognitionOutcome Recognize(const QImage& picture, const std::function<bool()>&
     // A few lines (a selection) are read as one block of text: the page layout analysis
     // otherwise takes the gap between two scaled-up lines for a line of its own now and then.
     for (int k = 0; k < readers; ++k)
-        e.api[k]->SetPageSegMode(small ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+        e.api[k]->SetSingleBlock(small);
     // A small picture (a selection, a few lines) is read at several sizes and the readings
     // voted on character by character: which size reads a character best differs from
     // character to character, and a few more readings of a few lines cost little.

@@ -53,7 +53,8 @@ void LogProgramFiles(const QString& programFolder) {
     } files[] = {{kWatermarkFileName, ProgramFileKind::Data},
                  {kTipsFileName, ProgramFileKind::Data},
                  {kHelpFileName, ProgramFileKind::Data},
-                 {kSoundModuleFileName, ProgramFileKind::Module}};
+                 {kSoundModuleFileName, ProgramFileKind::Module},
+                 {kOcrModuleFileName, ProgramFileKind::Module}};
     for (const auto& f : files) {
         const QString name = QString::fromLatin1(f.name);
         const QString path = FindProgramFile(programFolder, name, f.kind);

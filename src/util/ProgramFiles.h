@@ -1,7 +1,7 @@
 #pragma once
 // Where the program finds the files it ships with (the default watermark, the tips picture,
-// the help page, the sound module). The program's own folder comes first: the build folder
-// and a portable copy keep everything beside the program. An installed program
+// the help page, the sound and text recognition modules). The program's own folder comes first: the build
+// folder and a portable copy keep everything beside the program. An installed program
 // (PREFIX/bin/zembrite-capture) finds its data in PREFIX/share/zembrite-capture and its module
 // in PREFIX/lib/zembrite-capture, both reached from the program's folder so that a prefix can
 // be moved or unpacked anywhere.
@@ -14,6 +14,7 @@ inline constexpr char kWatermarkFileName[] = "ZBLogo.png";
 inline constexpr char kTipsFileName[] = "Tips.db";
 inline constexpr char kHelpFileName[] = "GrabletHelp.html";
 inline constexpr char kSoundModuleFileName[] = "zembrite-sound.so";
+inline constexpr char kOcrModuleFileName[] = "zembrite-ocr.so";
 
 enum class ProgramFileKind { Data, Module };
 

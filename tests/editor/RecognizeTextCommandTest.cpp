@@ -7,8 +7,8 @@
 #include "view/ImageView.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -80,8 +80,8 @@ TEST_F(RecognizeTextTest, TheLinesAreFramedOverThePictureUntilItChanges) {
     ASSERT_EQ(marks.size(), TextWindow()->Text().count('\n') + 1) << TextWindow()->Text().toStdString();
     ASSERT_GE(marks.size(), 1);
     EXPECT_TRUE(QRect(5, 35, 750, 40).contains(marks[0]));
-    EXPECT_EQ(frame->ImageEn->CurrentMark(), 0); // the cursor stands on the first line
-    EXPECT_EQ(frame->ImageEn->Bitmap(), picture);  // marks are drawn over it, never into it
+    EXPECT_EQ(frame->ImageEn->CurrentMark(), 0);  // the cursor stands on the first line
+    EXPECT_EQ(frame->ImageEn->Bitmap(), picture); // marks are drawn over it, never into it
 
     auto* check = TextWindow()->findChild<QCheckBox*>(QStringLiteral("ShowFramesCheck"));
     ASSERT_NE(check, nullptr);

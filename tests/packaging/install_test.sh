@@ -13,7 +13,7 @@ prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "install"; }
 
 app=example.zembrite.Capture
-for f in bin/zembrite-capture lib/zembrite-capture/zembrite-sound.so \
+for f in bin/zembrite-capture lib/zembrite-capture/zembrite-sound.so lib/zembrite-capture/zembrite-ocr.so \
   share/zembrite-capture/ZBLogo.png share/zembrite-capture/Tips.db share/zembrite-capture/GrabletHelp.html \
   share/applications/$app.desktop share/metainfo/$app.metainfo.xml share/icons/hicolor/scalable/apps/$app.svg; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"

@@ -168,9 +168,10 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
             bool ok = true;
             for (int y = 0; ok && y < src.height(); y += shmRows) {
                 const int rows = std::min(shmRows, src.height() - y);
-                auto c = xcb_shm_get_image(d->conn, drawable, std::int16_t(src.x() - shift.x()),
-                                           std::int16_t(src.y() - shift.y() + y), std::uint16_t(w),
-                                           std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, d->shm.Seg(), 0);
+                auto c =
+                    xcb_shm_get_image(d->conn, drawable, std::int16_t(src.x() - shift.x()),
+                                      std::int16_t(src.y() - shift.y() + y), std::uint16_t(w),
+                                      std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, d->shm.Seg(), 0);
                 XcbReply<xcb_shm_get_image_reply_t> r(Reply(xcb_shm_get_image_reply, d->conn, c));
                 ok = r != nullptr;
                 if (ok)
