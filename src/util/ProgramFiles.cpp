@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -43,7 +44,13 @@ QString FindProgramFile(const QString& programFolder, const QString& name, Progr
 }
 
 QString FindProgramFile(const QString& name, ProgramFileKind kind) {
-    return FindProgramFile(QCoreApplication::applicationDirPath(), name, kind);
+    // Some work runs before there is an application object (reading an image's text from the
+    // command line): the kernel knows the program's file all the same.
+    const QString folder =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    return FindProgramFile(folder, name, kind);
 }
 
 void LogProgramFiles(const QString& programFolder) {
