@@ -163,19 +163,8 @@ struct RowFilter {
     }
 };
 
-constexpr size_t kHugePage = size_t(2) << 20;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapOnly = true; // the address checker watches only the usual allocations
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapOnly = true;
-#else
-constexpr bool kHeapOnly = false;
-#endif
-#else
-constexpr bool kHeapOnly = false;
-#endif
+constexpr size_t kHugePage = imaging::kHugePageBytes;
+constexpr bool kHeapOnly = imaging::kLargeBuffersFromHeap;
 
 // Uninitialised scratch memory of its own mapping, given back to the system when it goes (a
 // program that stays running keeps none of it), and with `huge`, on huge pages where the kernel

@@ -18,18 +18,8 @@ void Unmap(void* info) {
     delete m;
 }
 
-constexpr size_t kHugePage = size_t(2) << 20;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUsual = true; // the address checker watches only the usual allocations
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUsual = true;
-#else
-constexpr bool kUsual = false;
-#endif
-#else
-constexpr bool kUsual = false;
-#endif
+constexpr size_t kHugePage = kHugePageBytes;
+constexpr bool kUsual = kLargeBuffersFromHeap;
 constexpr qsizetype kSmall = qsizetype(4) << 20; // below this the usual allocation is fine
 
 } // namespace
