@@ -35,6 +35,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace zc {
 namespace {
@@ -113,6 +114,18 @@ int RunStandaloneCapture(int& argc, char** argv, const CaptureRequest& r, const 
     QGuiApplication::setQuitOnLastWindowClosed(false);
     InstallQtChineseTranslations(app);
     mark("application");
+    // When everything below is done and gone (the file written, the settings saved, the editor
+    // closed, the clipboard taken over by another program), the process ends before the
+    // application object's teardown, which would load the whole font configuration only to
+    // free it: a tenth of a second of work after the caller has its answer.
+    struct EndHere {
+        const int& code;
+        ~EndHere() {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(code);
+        }
+    } endHere{code};
 
     try {
         PanelSettingsStore store(AddTrailingBackslash(QCoreApplication::applicationDirPath()),

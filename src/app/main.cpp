@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -28,9 +29,14 @@ int main(int argc, char** argv) {
                              zc::MayRecognizeTextItself(zc::ParseCommandLine(arguments, QDir::currentPath()));
     if (mayReadText && !std::getenv("OMP_THREAD_LIMIT") && ::setenv("OMP_THREAD_LIMIT", "1", 1) == 0)
         ::execv("/proc/self/exe", argv); // on failure, on we go without it
-    // Capture options: a request for the running program, or a capture of our own.
-    if (zc::IsCommandLineRequest(arguments))
-        return zc::RunCommandLine(argc, argv, arguments);
+    // Capture options: a request for the running program, or a capture of our own. Once the
+    // outcome is printed there is nothing left to tidy: the libraries' own teardown is skipped.
+    if (zc::IsCommandLineRequest(arguments)) {
+        const int code = zc::RunCommandLine(argc, argv, arguments);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }
 
     // The one-instance rule comes before anything that needs a display, so a second
     // start is quick and works even while the first sits in a modal dialog.

@@ -14,19 +14,20 @@ class BitWalk {
   public:
     BitWalk(const uint8_t* data, size_t size) : d_(data), n_(size) {}
     size_t pos() const { return pos_; }
-    // At least 32 bits from the current position; zeros past the end.
-    uint32_t peek() const {
+    // At least 56 bits from the current position (enough for a length, a distance and their
+    // extra bits); zeros past the end.
+    uint64_t peek() const {
         const size_t byte = pos_ >> 3;
         uint64_t v = 0;
         if constexpr (std::endian::native == std::endian::little) {
             if (byte + 8 <= n_) {
                 std::memcpy(&v, d_ + byte, 8);
-                return uint32_t(v >> (pos_ & 7));
+                return v >> (pos_ & 7);
             }
         }
         for (size_t i = 0; i < 8 && byte + i < n_; ++i)
             v |= uint64_t(d_[byte + i]) << (8 * i);
-        return uint32_t(v >> (pos_ & 7));
+        return v >> (pos_ & 7);
     }
     bool skip(size_t bits) {
         if (bits > n_ * 8 - pos_)
@@ -35,10 +36,13 @@ class BitWalk {
         return true;
     }
     bool take(int bits, uint32_t* v) {
-        *v = peek() & ((1u << bits) - 1);
+        *v = uint32_t(peek()) & ((1u << bits) - 1);
         return skip(size_t(bits));
     }
     void align() { pos_ = std::min((pos_ + 7) & ~size_t(7), n_ * 8); }
+    const uint8_t* data() const { return d_; }
+    size_t size() const { return n_; }
+    void seek(size_t pos) { pos_ = pos; }
 
   private:
     const uint8_t* d_;
@@ -47,10 +51,12 @@ class BitWalk {
 };
 
 // Canonical Huffman decoding: a table for the short codes, which are nearly all of them, and
-// the code-by-code walk over the counts for the rest.
-class Huffman {
+// the code-by-code walk over the counts for the rest. A table entry also holds the bits that the
+// symbol takes together with the extra bits that follow it, so skipping a symbol is one look-up.
+template <int kFastBits> class Huffman {
   public:
-    bool build(const uint8_t* lengths, int n) {
+    // `extra`: the number of extra bits after each symbol (none when null).
+    bool build(const uint8_t* lengths, int n, const uint8_t* extra = nullptr) {
         std::memset(count_, 0, sizeof count_);
         for (int s = 0; s < n; ++s)
             ++count_[lengths[s]];
@@ -64,41 +70,56 @@ class Huffman {
         uint16_t offset[16] = {0};
         for (int len = 1; len < 15; ++len)
             offset[len + 1] = uint16_t(offset[len] + count_[len]);
-        for (int s = 0; s < n; ++s)
+        for (int s = 0; s < n; ++s) {
+            extra_[s] = extra ? extra[s] : 0;
             if (lengths[s])
                 symbol_[offset[lengths[s]]++] = uint16_t(s);
+        }
         std::memset(fast_, 0, sizeof fast_);
         unsigned code = 0;
         int k = 0;
         for (int len = 1; len <= kFastBits; ++len, code <<= 1)
             for (int c = 0; c < count_[len]; ++c, ++code) {
                 const unsigned rev = Reverse(code, len);
+                const unsigned sym = symbol_[k++];
+                const uint32_t entry = uint32_t(sym) << 16 | uint32_t(len + extra_[sym]) << 8 | uint32_t(len);
                 for (unsigned i = rev; i < (1u << kFastBits); i += 1u << len)
-                    fast_[i] = uint16_t(symbol_[k] << 4 | len);
-                ++k;
+                    fast_[i] = entry;
             }
         return true;
     }
     // The next symbol, or -1 when the bits match no code.
     int decode(BitWalk& in) const {
-        const uint32_t bits = in.peek();
-        if (const uint16_t e = fast_[bits & ((1u << kFastBits) - 1)])
-            return in.skip(e & 15) ? e >> 4 : -1;
+        int symbol = 0;
+        unsigned length = 0, used = 0;
+        if (!next(in.peek(), &symbol, &length, &used))
+            return -1;
+        return in.skip(length) ? symbol : -1;
+    }
+    // The symbol at the start of `bits`, the length of its code, and the bits that it and its
+    // extra bits take; false when the bits match no code.
+    bool next(uint64_t bits, int* symbol, unsigned* length, unsigned* used) const {
+        if (const uint32_t e = fast_[bits & ((1u << kFastBits) - 1)]) {
+            *symbol = int(e >> 16), *used = (e >> 8) & 0xFF, *length = e & 0xFF;
+            return true;
+        }
         int code = 0, first = 0, index = 0;
         for (int len = 1; len <= 15; ++len) {
             code |= int(bits >> (len - 1)) & 1;
             const int c = count_[len];
-            if (code - first < c)
-                return in.skip(size_t(len)) ? symbol_[index + code - first] : -1;
+            if (code - first < c) {
+                *symbol = symbol_[index + code - first];
+                *length = unsigned(len), *used = unsigned(len) + extra_[*symbol];
+                return true;
+            }
             index += c;
             first = (first + c) << 1;
             code <<= 1;
         }
-        return -1;
+        return false;
     }
 
   private:
-    static constexpr int kFastBits = 10;
     static unsigned Reverse(unsigned code, int len) {
         unsigned r = 0;
         for (int i = 0; i < len; ++i, code >>= 1)
@@ -107,33 +128,90 @@ class Huffman {
     }
     uint16_t count_[16];
     uint16_t symbol_[320];
-    uint16_t fast_[1 << kFastBits]; // symbol << 4 | length; 0 for longer codes
+    uint8_t extra_[320];
+    uint32_t fast_[1 << kFastBits]; // symbol << 16 | bits with the extra bits << 8 | code length; 0 for
+                                    // longer codes
 };
+// Tables of 10 bits for literals and lengths, 8 for distances; code-length codes have at most 7.
+using LiteralCode = Huffman<10>;
+using DistanceCode = Huffman<8>;
+using CodeLengthCode = Huffman<7>;
 
-bool SkipCodes(BitWalk& in, const Huffman& lit, const Huffman& dist) {
-    static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The extra bits after each literal/length symbol (288 of them in the fixed code) and after each
+// distance symbol (32); the symbols past the last valid one are refused where they are read.
+struct ExtraBits {
+    uint8_t lengths[288] = {};
+    uint8_t distances[32] = {};
+    constexpr ExtraBits() {
+        for (int s = 265; s < 285; ++s)
+            lengths[s] = uint8_t((s - 261) / 4);
+        for (int d = 4; d < 30; ++d)
+            distances[d] = uint8_t(d / 2 - 1);
+    }
+};
+constexpr ExtraBits kExtra;
+
+// Walks the codes of one block up to its end-of-block symbol; a literal is one look-up, a
+// length and its distance two, both from the same 56 bits. While eight bytes remain, the bits
+// come from a buffer refilled without a branch, as fast inflaters do; the last few one by one.
+bool SkipCodes(BitWalk& in, const LiteralCode& lit, const DistanceCode& dist) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint8_t* const begin = in.data();
+        const uint8_t* const last = begin + in.size() - std::min<size_t>(in.size(), 8);
+        const uint8_t* next = begin + (in.pos() >> 3);
+        if (in.size() >= 8 && next <= last) {
+            uint64_t buf = 0;
+            std::memcpy(&buf, next, 8);
+            buf >>= in.pos() & 7;
+            unsigned left = 64 - unsigned(in.pos() & 7); // bits in `buf` not yet walked
+            next += 8;
+            while (next <= last) {
+                // Tops the buffer up to at least 57 bits; only the whole bytes it takes are counted
+                // (the bits of a partial one come again with the next load).
+                uint64_t more = 0;
+                std::memcpy(&more, next, 8);
+                const unsigned bytes = (64 - left) >> 3;
+                buf |= left < 64 ? more << left : 0;
+                next += bytes;
+                left += bytes * 8;
+                int s = 0, d = 0;
+                unsigned length = 0, used = 0, extra = 0;
+                if (!lit.next(buf, &s, &length, &used))
+                    return false;
+                if (s > 256) {
+                    if (s > 285 || !dist.next(buf >> used, &d, &length, &extra) || d >= 30)
+                        return false;
+                    used += extra;
+                }
+                buf >>= used;
+                left -= used;
+                if (s == 256) {
+                    in.seek(size_t(next - begin) * 8 - left);
+                    return true;
+                }
+            }
+            in.seek(size_t(next - begin) * 8 - left);
+        }
+    }
     for (;;) {
-        int s = lit.decode(in);
+        const uint64_t bits = in.peek();
+        int s = 0, d = 0;
+        unsigned length = 0, used = 0, more = 0;
+        if (!lit.next(bits, &s, &length, &used))
+            return false;
         if (s < 256) {
-            if (s < 0)
+            if (!in.skip(used))
                 return false;
             continue;
         }
         if (s == 256)
-            return true;
-        s -= 257;
-        if (s >= 29 || !in.skip(kLengthExtra[s]))
-            return false;
-        const int d = dist.decode(in);
-        if (d < 0 || d >= 30 || !in.skip(kDistanceExtra[d]))
+            return in.skip(used);
+        if (s > 285 || !dist.next(bits >> used, &d, &length, &more) || d >= 30 || !in.skip(used + more))
             return false;
     }
 }
 
-bool ReadDynamicCodes(BitWalk& in, Huffman* lit, Huffman* dist) {
+bool ReadDynamicCodes(BitWalk& in, LiteralCode* lit, DistanceCode* dist) {
     static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     uint32_t hlit = 0, hdist = 0, hclen = 0;
     if (!in.take(5, &hlit) || !in.take(5, &hdist) || !in.take(4, &hclen))
@@ -148,7 +226,7 @@ bool ReadDynamicCodes(BitWalk& in, Huffman* lit, Huffman* dist) {
             return false;
         codeLengths[kOrder[i]] = uint8_t(v);
     }
-    Huffman lengthCode;
+    CodeLengthCode lengthCode;
     if (!lengthCode.build(codeLengths, 19))
         return false;
     uint8_t lengths[286 + 30] = {0};
@@ -181,13 +259,14 @@ bool ReadDynamicCodes(BitWalk& in, Huffman* lit, Huffman* dist) {
         std::memset(lengths + i, value, size_t(repeat));
         i += repeat;
     }
-    return lit->build(lengths, nlit) && dist->build(lengths + nlit, ndist);
+    return lit->build(lengths, nlit, kExtra.lengths) && dist->build(lengths + nlit, ndist, kExtra.distances);
 }
 
 // Bit positions where the final block starts and where it ends.
 bool FindFinalBlock(const uint8_t* data, size_t size, size_t* start, size_t* end) {
     BitWalk in(data, size);
-    Huffman lit, dist;
+    LiteralCode lit;
+    DistanceCode dist;
     for (;;) {
         const size_t blockStart = in.pos();
         uint32_t final = 0, type = 0;
@@ -206,7 +285,8 @@ bool FindFinalBlock(const uint8_t* data, size_t size, size_t* start, size_t* end
             std::memset(lengths + 256, 7, 24);
             std::memset(lengths + 280, 8, 8);
             std::memset(lengths + 288, 5, 30);
-            if (!lit.build(lengths, 288) || !dist.build(lengths + 288, 30) || !SkipCodes(in, lit, dist))
+            if (!lit.build(lengths, 288, kExtra.lengths) ||
+                !dist.build(lengths + 288, 30, kExtra.distances) || !SkipCodes(in, lit, dist))
                 return false;
         } else if (type == 2) {
             if (!ReadDynamicCodes(in, &lit, &dist) || !SkipCodes(in, lit, dist))

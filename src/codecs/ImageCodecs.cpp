@@ -10,6 +10,9 @@
 #include <QPainter>
 
 #include <sys/mman.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <atomic>
 #include <limits>
@@ -384,13 +387,56 @@ QImage ToRgb888(const QImage& image) {
     return rgb;
 }
 
-void RowToRgb(const QRgb* __restrict in, uint8_t* __restrict out, int width) {
-    for (int x = 0; x < width; ++x) {
+namespace {
+
+void RowToRgbFrom(const QRgb* __restrict in, uint8_t* __restrict out, int x, int width) {
+    for (; x < width; ++x) {
         const QRgb c = in[x];
         out[3 * x] = uint8_t(c >> 16);
         out[3 * x + 1] = uint8_t(c >> 8);
         out[3 * x + 2] = uint8_t(c);
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time: each 128-bit lane's four B, G, R, A pixels become twelve R, G, B bytes,
+// and the two lanes' twelve are brought together. Each store writes 32 bytes, 24 of them its
+// own; the other 8 are written again by the next group, so the last groups are left to the
+// byte-by-byte loop.
+__attribute__((target("avx2"))) void RowToRgbAvx2(const QRgb* __restrict in, uint8_t* __restrict out,
+                                                  int width) {
+    const __m256i shuffle = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, //
+                                             2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    int x = 0;
+    for (; x + 11 <= width; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i rgb = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, shuffle), together);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), rgb);
+    }
+    RowToRgbFrom(in, out, x, width);
+}
+#endif
+
+void RowToRgbPlain(const QRgb* __restrict in, uint8_t* __restrict out, int width) {
+    RowToRgbFrom(in, out, 0, width);
+}
+
+using RowToRgbFn = void (*)(const QRgb*, uint8_t*, int);
+
+RowToRgbFn ChosenRowToRgb() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && qEnvironmentVariableIntValue("ZC_PNG_NO_AVX2") != 1)
+        return RowToRgbAvx2;
+#endif
+    return RowToRgbPlain;
+}
+
+} // namespace
+
+void RowToRgb(const QRgb* __restrict in, uint8_t* __restrict out, int width) {
+    static const RowToRgbFn chosen = ChosenRowToRgb();
+    chosen(in, out, width);
 }
 
 void RgbToRow(const uint8_t* __restrict in, QRgb* __restrict out, int width) {

@@ -312,7 +312,9 @@ class BandedDeflate {
                 return b;
             }
         }
-        return Scratch(bandBound_, false);
+        // On huge pages too: a band's few hundred kilobytes would otherwise fault in 4 KB at a
+        // time, a hundred and more faults an encode.
+        return Scratch(bandBound_, true);
     }
 
     // Band `k` is deflated: it and any bands after it that were waiting for it go into the output.

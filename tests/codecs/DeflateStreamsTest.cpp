@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <libdeflate.h>
 #include <random>
 #include <set>
@@ -37,14 +38,16 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& z, size_t expected) {
     return out;
 }
 
-// Text-like bytes, random bytes (stored blocks) or a mixture.
+// Text-like bytes, random bytes (stored blocks), a mixture, or bytes as skewed as a geometric
+// distribution (codes of up to 15 bits, longer than any look-up table).
 std::vector<uint8_t> Data(size_t n, int kind, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> d(n);
     for (size_t i = 0; i < n; ++i)
         d[i] = kind == 0   ? uint8_t("screen capture "[rng() % 15])
                : kind == 1 ? uint8_t(rng())
-                           : uint8_t(i / 7 + rng() % 3);
+               : kind == 2 ? uint8_t(i / 7 + rng() % 3)
+                           : uint8_t(std::countr_zero(rng() | 0x80000000u) * 7);
     return d;
 }
 
@@ -52,7 +55,7 @@ std::vector<uint8_t> Data(size_t n, int kind, unsigned seed) {
 
 TEST(DeflateStreams, JoinedStreamsInflateToTheJoinedData) {
     for (int level : {0, 1, 6, 12})
-        for (int kind : {0, 1, 2})
+        for (int kind : {0, 1, 2, 3})
             for (size_t first : {size_t(1), size_t(2), size_t(5), size_t(17), size_t(4000), size_t(300000)}) {
                 SCOPED_TRACE(testing::Message()
                              << "level " << level << " kind " << kind << " size " << first);

@@ -138,3 +138,21 @@ TEST(PngBandsSize, BandsCostAtMostATinyFractionOfOneStream) {
         EXPECT_LE(double(many.size()), double(one.size()) * 1.002) << one.size() << " → " << many.size();
     }
 }
+
+TEST(PngRows, PixelsPackToRgbBytesAtEveryWidth) {
+    // The wide routine takes eight pixels at a time and leaves a tail of up to ten to the
+    // byte-by-byte loop: every width up to three groups, and the bytes just past the row untouched.
+    std::vector<QRgb> in(40);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = qRgba(int(i * 7 + 1), int(i * 11 + 2), int(i * 13 + 3), int(i));
+    for (int w = 0; w <= 40; ++w) {
+        std::vector<uint8_t> out(size_t(w) * 3 + 8, 0xA5), want(out.size(), 0xA5);
+        for (int x = 0; x < w; ++x) {
+            want[size_t(x) * 3] = uint8_t(qRed(in[size_t(x)]));
+            want[size_t(x) * 3 + 1] = uint8_t(qGreen(in[size_t(x)]));
+            want[size_t(x) * 3 + 2] = uint8_t(qBlue(in[size_t(x)]));
+        }
+        detail::RowToRgb(in.data(), out.data(), w);
+        EXPECT_EQ(out, want) << "width " << w;
+    }
+}
