@@ -161,8 +161,9 @@ bool X11Platform::CopyScreen(const QRect& source, QImage& target, QPoint at) {
 
         // Through a small shared segment, a strip of rows at a time, into the target. A segment
         // the size of the screen would cost the page faults of 33 MB twice (ours and the
-        // server's) in a process that grabs once; the strips' round trips cost far less.
-        constexpr std::size_t kStripBytes = std::size_t(2) << 20;
+        // server's) in a process that grabs once; the strips' round trips cost far less. A 4K
+        // screen grabbed once: 1 MB strips 15 ms, 2 MB 18 ms, 4 MB 27 ms (medians of 9).
+        constexpr std::size_t kStripBytes = std::size_t(1) << 20;
         const int shmRows = std::clamp(int(kStripBytes / rowBytes), 1, src.height());
         if (d->hasShm && d->shm.Ensure(d->conn, rowBytes * std::size_t(shmRows))) {
             bool ok = true;
