@@ -75,6 +75,7 @@ const BandCase kBandCases[] = {
     {"BandsPlusOneRow", 40, 5, 4}, // bands of one row and one of two
     {"ThreeBands", 300, 200, 3},   // long enough for several deflate blocks per band
     {"OneRowPerBand", 9, 6, 6},
+    {"ShortLastBands", 300, 200, 6}, // the last two bands half as tall as the others
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) {
