@@ -2,6 +2,7 @@
 #include "ImageCodecs.h"
 
 #include "CodecInternal.h"
+#include "PngRowFilters.h"
 #include "imaging/LargeImage.h"
 #include "util/OrvikUtils.h"
 
@@ -426,7 +427,7 @@ using RowToRgbFn = void (*)(const QRgb*, uint8_t*, int);
 
 RowToRgbFn ChosenRowToRgb() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2") && qEnvironmentVariableIntValue("ZC_PNG_NO_AVX2") != 1)
+    if (UseAvx2())
         return RowToRgbAvx2;
 #endif
     return RowToRgbPlain;

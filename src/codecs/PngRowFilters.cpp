@@ -212,16 +212,23 @@ ZC_AVX2 void FilterRowAvx2(const uint8_t* cur, const uint8_t* prev, size_t n, in
 
 using FilterRowFn = void (*)(const uint8_t*, const uint8_t*, size_t, int, uint8_t*);
 
-// The filter routine for this processor (ZC_PNG_NO_AVX2=1 keeps the SSE2 one, for comparisons).
 FilterRowFn ChosenFilterRow() {
 #ifdef ZC_PNG_AVX2
-    if (__builtin_cpu_supports("avx2") && qEnvironmentVariableIntValue("ZC_PNG_NO_AVX2") != 1)
+    if (UseAvx2())
         return FilterRowAvx2;
 #endif
     return FilterRowSse2;
 }
 
 } // namespace
+
+bool UseAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    return __builtin_cpu_supports("avx2") && qEnvironmentVariableIntValue("ZC_PNG_NO_AVX2") != 1;
+#else
+    return false;
+#endif
+}
 
 void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
     static const FilterRowFn chosen = ChosenFilterRow();

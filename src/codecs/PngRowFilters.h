@@ -11,4 +11,8 @@ namespace zc::codecs::detail {
 // above, all zeros for the first row.
 void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out);
 
+// True when the writer's rows may take their AVX2 routines: the processor has AVX2 and
+// ZC_PNG_NO_AVX2=1 does not keep the narrower ones (for comparisons and tests).
+bool UseAvx2();
+
 } // namespace zc::codecs::detail
